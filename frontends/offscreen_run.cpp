@@ -1,0 +1,33 @@
+// The off-screen run: a virtual front end, a machine on a virtual tick clock, snapshots on request.
+#include "frontends/offscreen_run.h"
+
+#include "frontends/snapshot_writer.h"
+
+namespace outro {
+
+OffscreenResult run_offscreen(const OffscreenOptions& options) {
+  VirtualFrontEnd front_end;
+  for (const auto& [at, key] : options.keys) front_end.schedule_key(at, key);
+  front_end.set_frame_sink(options.frame_sink);
+
+  MachineConfig config;
+  config.stores_per_second = options.stores_per_second;
+  config.supports_640x480 = options.supports_640x480;
+  Machine machine(front_end, TickClock::at_tick(options.start_ticks), config);
+
+  std::optional<SnapshotWriter> snapshots;
+  if (options.snapshot_directory) snapshots.emplace(*options.snapshot_directory);
+
+  Show show(machine, ShowOptions{options.credits_directory, snapshots ? &*snapshots : nullptr});
+  OffscreenResult result;
+  result.outcome = run_show(show);
+  result.length = machine.now();
+  result.final_screen = std::make_unique<Vga>(machine.vga());
+  if (snapshots) {
+    result.snapshots = snapshots->names();
+    result.snapshot_error = snapshots->error();
+  }
+  return result;
+}
+
+}  // namespace outro

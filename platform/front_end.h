@@ -1,0 +1,36 @@
+// The host boundary: what a front end (window, terminal, off-screen) does for the emulated PC.
+#pragma once
+
+#include "platform/keyboard.h"
+#include "platform/tick_clock.h"
+#include "platform/vga.h"
+
+namespace outro {
+
+// Thrown by a front end (from poll_keys or sleep_until) when the host ends the program at once:
+// the window was closed or a termination signal arrived. Nothing of the show runs after it.
+struct HostQuit {};
+
+// Implemented by each front end; the emulated machine calls it from the show's thread only.
+//
+// Call order:
+//   1. now() may be called at any time; it is monotonic, 0 when the show starts.
+//   2. Whenever the show waits (a pause, or drawing that runs ahead of its emulated speed), the
+//      machine loops until the wait's end time:
+//        poll_keys(keyboard)   - report keys pressed since the last call;
+//        present(vga)          - when a refresh of the emulated monitor is due: the picture is
+//                                finished for that refresh; read video memory, do not keep it;
+//        sleep_until(t)        - block (no busy wait) until t, the next refresh or the wait's end.
+//   3. After the show has ended, the program's entry hands the final machine state to the front end
+//      (outside this interface) to show the last screen.
+// A virtual-time front end advances now() only inside sleep_until.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  virtual Nanos now() = 0;
+  virtual void poll_keys(Keyboard& keyboard) = 0;
+  virtual void present(const Vga& vga) = 0;
+  virtual void sleep_until(Nanos t) = 0;
+};
+
+}  // namespace outro

@@ -1,0 +1,77 @@
+// Pacing of the emulated PC: emulated time, tick waits, and catching up with drawing cost.
+#include "platform/machine.h"
+
+#include <algorithm>
+
+namespace outro {
+
+namespace {
+// Bill drawing about every millisecond of emulated time, so frames sample the build-up finely.
+constexpr std::uint64_t kSyncsPerSecond = 1000;
+constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
+}  // namespace
+
+Nanos refresh_period(BiosMode mode) {
+  // 640x480: 25.175 MHz / (800 x 525); the 400-line modes: 28.322 MHz / (900 x 449) and
+  // 25.175 MHz / (800 x 449) for mode 13h.
+  switch (mode) {
+    case BiosMode::planar640x480: return Nanos(800LL * 525 * kNanosPerSecond / 25'175'000);
+    case BiosMode::linear320x200: return Nanos(800LL * 449 * kNanosPerSecond / 25'175'000);
+    case BiosMode::text80x25: break;
+  }
+  return Nanos(900LL * 449 * kNanosPerSecond / 28'322'000);
+}
+
+Machine::Machine(FrontEnd& front_end, TickClock clock, MachineConfig config)
+    : front_end_(front_end),
+      clock_(clock),
+      config_(config),
+      vga_(config.supports_640x480),
+      stores_per_sync_(config.stores_per_second == 0
+                           ? UINT64_MAX
+                           : std::max<std::uint64_t>(1, config.stores_per_second / kSyncsPerSecond)) {}
+
+void Machine::bill_time() {
+  if (unbilled_stores_ == 0 || config_.stores_per_second == 0) {
+    unbilled_stores_ = 0;
+    return;
+  }
+  const std::uint64_t scaled = unbilled_stores_ * kNanosPerSecond + store_remainder_;
+  emulated_now_ += Nanos(static_cast<Nanos::rep>(scaled / config_.stores_per_second));
+  store_remainder_ = scaled % config_.stores_per_second;
+  unbilled_stores_ = 0;
+}
+
+Nanos Machine::now() {
+  bill_time();
+  emulated_now_ = std::max(emulated_now_, front_end_.now());
+  return emulated_now_;
+}
+
+void Machine::catch_up() {
+  bill_time();
+  if (emulated_now_ > front_end_.now()) wait_until(emulated_now_);
+  emulated_now_ = std::max(emulated_now_, front_end_.now());
+}
+
+void Machine::wait_for_tick_change() {
+  const Nanos boundary = clock_.next_boundary_after(now());
+  wait_until(boundary);
+  emulated_now_ = std::max(boundary, front_end_.now());
+}
+
+void Machine::wait_until(Nanos end) {
+  for (;;) {
+    front_end_.poll_keys(keyboard_);
+    const Nanos host_now = front_end_.now();
+    if (host_now >= end) return;
+    if (host_now >= next_present_) {
+      front_end_.present(vga_);
+      const Nanos period = refresh_period(vga_.mode());
+      next_present_ = (host_now / period + 1) * period;
+    }
+    front_end_.sleep_until(std::min(end, next_present_));
+  }
+}
+
+}  // namespace outro

@@ -1,0 +1,60 @@
+// The emulated PC: VGA, keyboard and timer, paced through a front end, with a model of drawing speed.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/front_end.h"
+#include "platform/keyboard.h"
+#include "platform/tick_clock.h"
+#include "platform/vga.h"
+
+namespace outro {
+
+struct MachineConfig {
+  // Emulated cost of drawing: pixel stores per second of the period machine; 0 draws at once.
+  std::uint64_t stores_per_second = 1'500'000;
+  bool supports_640x480 = true;  // false models an adapter without BIOS mode 12h
+};
+
+// Refresh period of the emulated monitor in a mode (70.087 Hz, or 59.94 Hz for 640x480).
+Nanos refresh_period(BiosMode mode);
+
+class Machine {
+ public:
+  Machine(FrontEnd& front_end, TickClock clock, MachineConfig config = {});
+
+  Vga& vga() { return vga_; }
+  const Vga& vga() const { return vga_; }
+  Keyboard& keyboard() { return keyboard_; }
+
+  // Emulated time since the start: host time, or later while drawing runs ahead of it.
+  Nanos now();
+  // The BIOS tick count at the emulated time.
+  std::uint32_t tick_count() { return clock_.ticks_at(now()); }
+  // Blocks until the tick count changes: the next tick boundary.
+  void wait_for_tick_change();
+
+  // Bills `stores` pixel stores of drawing; inline and cheap, so callers may bill per pixel.
+  void bill_stores(std::uint32_t stores) {
+    unbilled_stores_ += stores;
+    if (unbilled_stores_ >= stores_per_sync_) catch_up();
+  }
+
+ private:
+  void catch_up();                // turns billed stores into emulated time and waits for the host
+  void bill_time();
+  void wait_until(Nanos end);     // presents frames and reads keys until `end`
+
+  FrontEnd& front_end_;
+  TickClock clock_;
+  MachineConfig config_;
+  Vga vga_;
+  Keyboard keyboard_;
+  Nanos emulated_now_{0};
+  std::uint64_t unbilled_stores_ = 0;
+  std::uint64_t stores_per_sync_;
+  std::uint64_t store_remainder_ = 0;  // ns * stores_per_second not yet turned into whole ns
+  Nanos next_present_{0};
+};
+
+}  // namespace outro

@@ -1,0 +1,86 @@
+// Decoding of text cells (with the 9th-dot rule), 4-bit planar pixels and the mode-13h window.
+#include "platform/render.h"
+
+#include <algorithm>
+
+#include "platform/font.h"
+
+namespace outro {
+
+namespace {
+
+// The VGA's line-graphics enable: codes C0h-DFh repeat their 8th dot into the 9th column.
+bool repeats_eighth_dot(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+
+void render_text(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
+  const CursorShape shape = vga.cursor_shape();
+  const CursorPosition cursor = vga.cursor();
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const TextCell cell = vga.cell(row, column);
+      const std::uint8_t background = (cell.attribute >> 4) & 7;
+      const bool blinking = (cell.attribute & 0x80) != 0;
+      const std::uint8_t foreground = (blinking && !phase.blink_on) ? background : (cell.attribute & 15);
+      const bool cursor_here = phase.cursor_on && shape.visible() && cursor.row == row && cursor.column == column;
+      for (int dy = 0; dy < 16; ++dy) {
+        const std::uint8_t bits = glyph_row(cell.code, dy);
+        const bool cursor_line = cursor_here && dy >= (shape.start & 31) && dy <= (shape.end & 31);
+        std::uint8_t* dots = frame.pixels.data() + (row * 16 + dy) * kTextWidth + column * kTextCellWidth;
+        for (int dx = 0; dx < 8; ++dx) dots[dx] = (cursor_line || (bits & (0x80 >> dx))) ? foreground : background;
+        const bool ninth = cursor_line || (repeats_eighth_dot(cell.code) && (bits & 1));
+        dots[8] = ninth ? foreground : background;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int native_width(BiosMode mode) {
+  switch (mode) {
+    case BiosMode::text80x25: return kTextWidth;
+    case BiosMode::planar640x480: return kPlanarWidth;
+    case BiosMode::linear320x200: return kLinearWidth;
+  }
+  return 0;
+}
+
+int native_height(BiosMode mode) {
+  switch (mode) {
+    case BiosMode::text80x25: return kTextHeight;
+    case BiosMode::planar640x480: return kPlanarHeight;
+    case BiosMode::linear320x200: return kLinearHeight;
+  }
+  return 0;
+}
+
+void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
+  const BiosMode mode = vga.mode();
+  frame.width = native_width(mode);
+  frame.height = native_height(mode);
+  frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+  const int colours = mode == BiosMode::linear320x200 ? 256 : 16;
+  frame.palette.resize(colours);
+  for (int i = 0; i < colours; ++i) frame.palette[i] = to_rgb8(vga.colour_of(static_cast<std::uint8_t>(i)));
+
+  switch (mode) {
+    case BiosMode::text80x25: render_text(vga, frame, phase); break;
+    case BiosMode::planar640x480: std::copy(vga.planar().begin(), vga.planar().end(), frame.pixels.begin()); break;
+    case BiosMode::linear320x200:
+      std::copy_n(vga.linear().begin(), kLinearVisibleBytes, frame.pixels.begin());
+      break;
+  }
+}
+
+void expand_to_rgba(const IndexedFrame& frame, std::span<std::uint8_t> rgba) {
+  const std::size_t count = std::min(frame.pixels.size(), rgba.size() / 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rgb8 c = frame.palette[frame.pixels[i]];
+    rgba[4 * i + 0] = c.r;
+    rgba[4 * i + 1] = c.g;
+    rgba[4 * i + 2] = c.b;
+    rgba[4 * i + 3] = 255;
+  }
+}
+
+}  // namespace outro

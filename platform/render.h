@@ -1,0 +1,39 @@
+// What the monitor shows now: the mode in force decoded from video memory at its native size.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/palettes.h"
+#include "platform/vga.h"
+
+namespace outro {
+
+// One picture as palette indices plus the palette they index (16 entries in the 16-colour modes,
+// 256 in mode 13h). Text mode is 720x400: 80x25 cells of 9x16 dots.
+struct IndexedFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<Rgb8> palette;
+};
+
+inline constexpr int kTextCellWidth = 9;
+inline constexpr int kTextWidth = kTextColumns * kTextCellWidth;  // 720
+inline constexpr int kTextHeight = kTextRows * 16;                // 400
+
+struct RenderPhase {
+  bool cursor_on = false;  // the cursor's blink phase (drawn only when its shape is visible)
+  bool blink_on = true;    // phase of blinking characters (attribute bit 7)
+};
+
+// Native size of a mode's picture.
+int native_width(BiosMode mode);
+int native_height(BiosMode mode);
+
+void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase = {});
+// Expands an indexed frame to 8-bit R, G, B, A bytes (A = 255); `rgba` holds width*height*4 bytes.
+void expand_to_rgba(const IndexedFrame& frame, std::span<std::uint8_t> rgba);
+
+}  // namespace outro

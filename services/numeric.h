@@ -1,0 +1,51 @@
+// The show's arithmetic: 16-bit integers that wrap, singles in storage with extended evaluation,
+// rounding to nearest-even, the counted-loop rules, sine and cosine with a 64-bit significand.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "services/run_time_error.h"
+
+namespace outro {
+
+// Extended precision (x87: 64-bit significand) in which expressions are evaluated.
+using Extended = long double;
+
+// Keeps the low 16 bits, as Integer arithmetic does without overflow check.
+constexpr std::int16_t wrap16(std::int32_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu));
+}
+
+// Storing an extended value into a Real: rounds to single; overflow is run-time error 6,
+// an invalid result (NaN) error 5.
+float to_single(Extended value);
+// Storing a real into an Integer: to nearest, ties to even; outside -32768..32767 is error 6.
+std::int16_t to_int16(Extended value);
+// The largest integer not greater than x.
+Extended floor_real(Extended x);
+// a / b with division by zero as run-time error 11.
+Extended divide(Extended a, Extended b);
+
+Extended sine(Extended radians);
+Extended cosine(Extended radians);
+
+// Integer counted loop: tests before every pass (counter <= limit for step +1, >= for step -1),
+// then steps without overflow check. `limit` is evaluated once by the caller.
+template <typename Body>
+void for_integer(std::int16_t& counter, std::int16_t start, std::int16_t limit, int step, Body&& body) {
+  for (counter = start; step >= 0 ? counter <= limit : counter >= limit; counter = wrap16(counter + step)) body();
+}
+
+// Real counted loop: start, limit and step are singles; the step's sign bit picks the test;
+// counter <- (counter + step) rounded to single after each pass.
+template <typename Body>
+void for_real(float& counter, float start, float limit, float step, Body&& body) {
+  const bool descending = std::signbit(step);
+  for (counter = start; descending ? counter >= limit : counter <= limit;
+       counter = to_single(static_cast<Extended>(counter) + step)) {
+    body();
+  }
+}
+
+}  // namespace outro

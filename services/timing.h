@@ -1,0 +1,42 @@
+// Pauses counted in timer ticks, the clock in seconds and the show's pseudo-random generator.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/machine.h"
+#include "services/numeric.h"
+
+namespace outro {
+
+inline constexpr Extended kTicksPerSecond = 18.20648193359375L;   // 1193180 / 65536
+inline constexpr double kSecondsPerTick = 0.05492549321979919;      // the double nearest 65536 / 1193180
+
+// The number of tick boundaries a pause of `seconds` waits for (to nearest, ties to even).
+std::uint32_t pause_ticks(float seconds);
+
+class Timing {
+ public:
+  explicit Timing(Machine& machine) : machine_(machine) {}
+
+  // Blocks for `seconds`, counted in changes of the tick count; outside 0..86400 is error 5.
+  void delay_seconds(float seconds);
+  // Seconds since midnight: tick count x the double nearest 65536/1193180.
+  Extended clock_seconds();
+
+  // The generator's state becomes the bit pattern of x rounded to single.
+  void seed_rnd(Extended x);
+  // Next value in [0, 1): 31 exact bits.
+  Extended rnd();
+  std::uint32_t rnd_state() const { return rnd_state_; }
+
+  // Called at the start of every pause, before its first wait.
+  void set_pause_listener(std::function<void()> listener) { on_pause_ = std::move(listener); }
+
+ private:
+  Machine& machine_;
+  std::uint32_t rnd_state_ = 0;
+  std::function<void()> on_pause_;
+};
+
+}  // namespace outro

@@ -1,0 +1,59 @@
+// The script of the show: start-up, the scenes in order, and the three ways out of it.
+#include "show/show.h"
+
+namespace outro {
+
+namespace {
+
+void run_scene(Show& show, std::string_view name, void (*scene)(Show&)) {
+  show.scene = name;
+  scene(show);
+  if (show.options.observer) show.options.observer->scene_ended(show, name);
+}
+
+void script(Show& show) {
+  show.timing.seed_rnd(show.timing.clock_seconds());
+  show.display.clear_screen();
+  show.scene = "credits_list";
+  load_credits(show);
+  run_scene(show, "detuning", scene_detuning);
+  run_scene(show, "spiral", scene_spiral);
+  run_scene(show, "credits", scene_credits);
+  run_scene(show, "globes", scene_globes);
+  run_scene(show, "power_off", scene_power_off);
+}
+
+}  // namespace
+
+Show::Show(Machine& machine_in, ShowOptions options_in)
+    : machine(machine_in), display(machine_in), timing(machine_in), options(std::move(options_in)) {
+  timing.set_pause_listener([this] {
+    if (options.observer) options.observer->pause_started(*this, scene);
+  });
+}
+
+ShowOutcome run_show(Show& show) {
+  show.start = show.display.record_start();
+  show.display.hide_cursor();
+
+  ShowOutcome outcome;
+  try {
+    script(show);
+  } catch (const BreakRequest&) {
+  } catch (const RunTimeError& error) {
+    outcome.error = error;
+  }
+  if (outcome.error) {
+    try {
+      report_error(show, *outcome.error);
+    } catch (const BreakRequest&) {
+    }
+    outcome.exit_status = outcome.error->number;
+    outcome.error_line = describe_error(show, *outcome.error);
+  }
+  end_show(show);
+  if (show.options.observer) show.options.observer->show_ended(show);
+  return outcome;
+}
+
+}  // namespace outro
