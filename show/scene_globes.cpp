@@ -1,8 +1,72 @@
-// The globes scene (to be filled in).
-#include "show/show.h"
+// The wireframe globes: five dotted globes on the 320x200 256-colour screen, and draw_globe itself.
+#include <cmath>
+
+#include "services/numeric.h"
+#include "show/linear_drawing.h"
 
 namespace outro {
 
-void scene_globes(Show& /*show*/) {}
+namespace {
+
+struct Globe {
+  std::int16_t colour, centre_x, centre_y, radius;
+  float step;
+};
+
+constexpr Globe kGlobes[] = {
+    {118, 50, 50, 50, 0.1f}, {120, 130, 50, 40, 0.1f}, {121, 190, 50, 30, 0.15f},
+    {122, 230, 50, 20, 0.2f}, {123, 255, 50, 10, 0.3f},
+};
+
+constexpr float kFirstAngle = 1, kLastAngle = 60;
+
+}  // namespace
+
+void draw_globe(Show& show) {
+  ShowVars& v = show.vars;
+  const Extended cx = v.centre_x, cy = v.centre_y, r = v.radius;
+  const float step = v.step;
+  const float down = -step;  // the sign flipped, nothing else
+  float angle = 0, factor = 0;
+  const auto plot = [&](Extended x, Extended y) {
+    v.x = to_int16(x);
+    v.y = to_int16(y);
+    plot_pixel(show);
+  };
+  const auto sweep = [&](auto&& point) {
+    for_real(angle, kFirstAngle, kLastAngle, step, [&] { point(static_cast<Extended>(angle)); });
+  };
+
+  // The outline circle.
+  sweep([&](Extended a) { plot(cx + r * sine(a), cy + r * cosine(a)); });
+  // Right and left halves of the ellipses through the top and bottom points.
+  for_real(factor, 1, 0, down, [&] {
+    sweep([&](Extended a) { plot(cx + r * std::fabs(sine(a) * factor), cy + r * cosine(a)); });
+  });
+  for_real(factor, 0, 1, step, [&] {
+    sweep([&](Extended a) { plot(cx + (-std::fabs(sine(a) * factor)) * r, cy + r * cosine(a)); });
+  });
+  // Upper and lower halves of the ellipses through the leftmost and rightmost points.
+  for_real(factor, 1, 0, down, [&] {
+    sweep([&](Extended a) { plot(cx + r * sine(a), cy + (-std::fabs(cosine(a) * factor)) * r); });
+  });
+  for_real(factor, 0, 1, step, [&] {
+    sweep([&](Extended a) { plot(cx + r * sine(a), cy + r * std::fabs(cosine(a) * factor)); });
+  });
+}
+
+void scene_globes(Show& show) {
+  // The scene sets the mode on the hardware itself; the display services are not told.
+  show.machine.vga().set_mode(BiosMode::linear320x200);
+  for (const Globe& globe : kGlobes) {
+    show.vars.colour = globe.colour;
+    show.vars.centre_x = globe.centre_x;
+    show.vars.centre_y = globe.centre_y;
+    show.vars.radius = globe.radius;
+    show.vars.step = globe.step;
+    draw_globe(show);
+    show.timing.delay_seconds(0.5f);
+  }
+}
 
 }  // namespace outro

@@ -1,0 +1,28 @@
+// The two drawing routines of the 320x200 scenes; both take their arguments in the show-level variables.
+#pragma once
+
+#include <cstdint>
+
+#include "show/show.h"
+
+namespace outro {
+
+// The highest row plot_pixel accepts: row 200 lies in the hidden part of the 64 KiB window.
+inline constexpr int kPlotLastRow = kLinearHeight;
+
+// Stores the low 8 bits of `colour` at (`x`, `y`) of the mode-13h window when 0 <= x <= 319 and
+// 0 <= y <= 200; otherwise does nothing. Every call, drawn or dropped, bills one store.
+inline void plot_pixel(Show& show) {
+  const ShowVars& v = show.vars;
+  if (v.x >= 0 && v.x < kLinearWidth && v.y >= 0 && v.y <= kPlotLastRow) {
+    // At most 200 * 320 + 319 = 64,319: always inside the window.
+    show.machine.vga().linear()[v.y * kLinearWidth + v.x] = static_cast<std::uint8_t>(v.colour);
+  }
+  show.machine.bill_stores(1);
+}
+
+// Draws the dotted globe given by `colour`, `centre_x`, `centre_y`, `radius` and `step`; leaves
+// `x` and `y` at its last point.
+void draw_globe(Show& show);
+
+}  // namespace outro
