@@ -1,0 +1,100 @@
+// The show's frame: start-up record, the error report screen, Ctrl+Break and the end sequence.
+#include <gtest/gtest.h>
+
+#include "frontends/offscreen_run.h"
+#include "machine_fixture.h"
+#include "show/show.h"
+
+namespace outro {
+namespace {
+
+std::string row_text(const Vga& vga, int r) {
+  std::string row;
+  for (int c = 0; c < kTextColumns; ++c) row += static_cast<char>(vga.cell(r - 1, c).code);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+struct ShowFixture {
+  ShowFixture() : machine(front_end, TickClock::at_tick(0), MachineConfig{0, true}), show(machine, {}) {
+    show.start = show.display.record_start();
+    show.display.hide_cursor();
+  }
+  VirtualFrontEnd front_end;
+  Machine machine;
+  Show show;
+};
+
+TEST(ErrorReport, RestoresTheStartScreenAndPrintsOneLine) {
+  ShowFixture f;
+  f.show.display.set_screen_mode(12);
+  f.show.display.print_text("drawn in graphics");
+  report_error(f.show, RunTimeError{53, ErrorSite::credits_open, {}});
+  end_show(f.show);
+  const Vga& vga = f.machine.vga();
+  EXPECT_EQ(vga.mode(), BiosMode::text80x25);
+  EXPECT_EQ(row_text(vga, 1), "");
+  EXPECT_EQ(row_text(vga, 2), "Error 53 at pgm-ctr: 1342");
+  for (int r = 3; r <= kTextRows; ++r) EXPECT_EQ(row_text(vga, r), "") << r;
+  EXPECT_EQ(vga.cell(1, 0).attribute, 7);
+  EXPECT_TRUE(vga.cursor_shape().visible());
+  EXPECT_EQ(vga.cursor(), (CursorPosition{1, 25}));  // no line end after the report
+}
+
+TEST(ErrorReport, StartsBelowTheCursorInTextMode) {
+  ShowFixture f;
+  f.show.display.print_text("Ready to go...");
+  f.show.display.end_line();
+  report_error(f.show, RunTimeError{5, ErrorSite::set_screen_mode, {}});
+  EXPECT_EQ(row_text(f.machine.vga(), 1), "Ready to go...");
+  EXPECT_EQ(row_text(f.machine.vga(), 2), "");
+  EXPECT_EQ(row_text(f.machine.vga(), 3), "Error 5 at pgm-ctr: 4249");
+}
+
+TEST(ErrorReport, StandardErrorLineNamesTheCause) {
+  ShowFixture f;
+  const std::string line = describe_error(f.show, RunTimeError{53, ErrorSite::credits_open, "No such file"});
+  EXPECT_NE(line.find("run-time error 53"), std::string::npos);
+  EXPECT_NE(line.find("not found"), std::string::npos);
+  EXPECT_NE(line.find("surpri~1.txt"), std::string::npos);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+TEST(EndShow, RestoresTheCursorShapeAndKeepsTheTextScreen) {
+  ShowFixture f;
+  f.show.display.print_text("POWER FAILURE...");
+  f.show.display.end_line();
+  EXPECT_FALSE(f.machine.vga().cursor_shape().visible());
+  end_show(f.show);
+  EXPECT_EQ(row_text(f.machine.vga(), 1), "POWER FAILURE...");
+  EXPECT_EQ(f.machine.vga().cursor_shape(), CursorShape{});
+  EXPECT_EQ(f.machine.vga().cursor(), (CursorPosition{1, 0}));
+}
+
+TEST(WholeShow, CtrlBreakBeforeTheFirstTextEndsWithNothingPrinted) {
+  OffscreenOptions options;
+  options.credits_directory = OUTRO_SOURCE_DIR "/data";
+  options.keys.push_back({Nanos(0), KeyPress{kScanScrollLockBreak, 0, true, false, false}});
+  const OffscreenResult result = run_offscreen(options);
+  EXPECT_EQ(result.outcome.exit_status, 0);
+  EXPECT_TRUE(result.outcome.error_line.empty());
+  EXPECT_EQ(result.final_screen->mode(), BiosMode::text80x25);
+  for (int r = 1; r <= kTextRows; ++r) EXPECT_EQ(row_text(*result.final_screen, r), "") << r;
+  EXPECT_TRUE(result.final_screen->cursor_shape().visible());
+}
+
+TEST(WholeShow, CtrlCAndOtherKeysDoNothing) {
+  OffscreenOptions quiet, typed;
+  quiet.credits_directory = typed.credits_directory = OUTRO_SOURCE_DIR "/data";
+  typed.keys.push_back({Nanos(0), KeyPress{0x2E, 3, true, false, false}});   // Ctrl+C
+  typed.keys.push_back({Nanos(0), KeyPress{0x46, 0, true, true, false}});    // Ctrl+Shift+Scroll Lock
+  typed.keys.push_back({Nanos(0), KeyPress{0x1C, 13, false, false, false}});  // Enter
+  const OffscreenResult a = run_offscreen(quiet), b = run_offscreen(typed);
+  EXPECT_EQ(a.outcome.exit_status, 0);
+  EXPECT_EQ(b.outcome.exit_status, 0);
+  EXPECT_EQ(a.length, b.length);
+  EXPECT_EQ(a.final_screen->text(), b.final_screen->text());
+}
+
+}  // namespace
+}  // namespace outro
