@@ -1,8 +1,125 @@
-// The credits loader (to be filled in).
+// The credits loader: reads "surpri~1.txt" line by line into credit_lines, then the 27 empty entries.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
 #include "show/show.h"
 
 namespace outro {
 
-void load_credits(Show& /*show*/) {}
+namespace {
+
+constexpr std::size_t kBufferBytes = 128;
+constexpr std::size_t kLongestText = 32750;
+constexpr std::int32_t kHighestIndex = 32767;  // 2-byte entries in 64 KB
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kEndOfData = 26;  // Ctrl-Z
+constexpr int kTrailingEmptyEntries = 27;
+
+// Out of memory while the list grows or a line is stored becomes run-time error 7.
+template <typename Action>
+void out_of_memory_is_error(ErrorSite site, Action&& action) {
+  try {
+    action();
+  } catch (const std::bad_alloc&) {
+    raise_error(7, site, "out of memory");
+  }
+}
+
+// The open credits file read through a 128-byte buffer; the first block is read at once.
+class CreditsReader {
+ public:
+  explicit CreditsReader(DosFile& file) : file_(file) { refill(); }
+
+  // True when no byte remains or the next byte is Ctrl-Z.
+  bool at_end() { return !has_byte() || buffer_[next_] == kEndOfData; }
+
+  // One line up to CR or CR LF (consumed), the end of the file or a Ctrl-Z (left for at_end).
+  Text read_line() {
+    Text line;
+    for (;;) {
+      if (at_end()) {
+        if (line.empty()) raise_error(62, ErrorSite::credits_read, "no data before the end of the file");
+        return line;
+      }
+      const std::uint8_t byte = buffer_[next_++];
+      if (byte == kCarriageReturn) {
+        if (has_byte() && buffer_[next_] == kLineFeed) ++next_;
+        return line;
+      }
+      if (line.size() == kLongestText) {
+        raise_error(15, ErrorSite::credits_store, "a line has more than 32,750 bytes");
+      }
+      out_of_memory_is_error(ErrorSite::credits_store, [&] { line.push_back(static_cast<char>(byte)); });
+    }
+  }
+
+ private:
+  bool has_byte() {
+    if (next_ == count_ && !end_of_file_) refill();
+    return next_ < count_;
+  }
+
+  // Once a read reports the end, the file is not read again, so a device cannot keep it going.
+  void refill() {
+    next_ = 0;
+    if (const FileFailure failure = file_.read(buffer_, count_)) {
+      raise_error(failure.run_time_error, ErrorSite::credits_read, failure.detail);
+    }
+    end_of_file_ = count_ == 0;
+  }
+
+  DosFile& file_;
+  std::array<std::uint8_t, kBufferBytes> buffer_{};
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;
+  bool end_of_file_ = false;
+};
+
+// Grows the list so that its highest index is `highest`, keeping the entries it has.
+void grow_to(std::vector<Text>& lines, std::int32_t highest) {
+  if (highest < 0 || highest > kHighestIndex) {
+    raise_error(9, ErrorSite::credits_grow, "more than 32,739 lines");
+  }
+  const auto entries = static_cast<std::size_t>(highest) + 1;
+  if (entries > lines.size()) out_of_memory_is_error(ErrorSite::credits_grow, [&] { lines.resize(entries); });
+}
+
+void read_credits(Show& show) {
+  std::vector<Text> lines(2);
+  std::int16_t i = 1;
+  if (const FileFailure failure = show.credits_file.open_for_reading(show.options.credits_directory, kCreditsFileName)) {
+    raise_error(failure.run_time_error, ErrorSite::credits_open, failure.detail);
+  }
+  CreditsReader reader(show.credits_file);
+  do {
+    grow_to(lines, i);
+    lines[static_cast<std::size_t>(i)] = reader.read_line();
+    i = wrap16(i + 1);
+  } while (!reader.at_end());
+  show.credits_file.close();
+
+  const std::int16_t count = i;
+  for (int j = 1; j <= kTrailingEmptyEntries; ++j) {
+    const std::int32_t entry = std::int32_t{count} + j;
+    grow_to(lines, entry);
+    lines[static_cast<std::size_t>(entry)].clear();
+  }
+  show.vars.credit_lines = std::move(lines);
+  show.vars.credit_count = count;
+}
+
+}  // namespace
+
+void load_credits(Show& show) {
+  try {
+    read_credits(show);
+  } catch (...) {
+    show.credits_file.close();
+    throw;
+  }
+}
 
 }  // namespace outro
