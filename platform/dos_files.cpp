@@ -21,12 +21,16 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
+std::string host_words(int host_errno) { return std::strerror(host_errno); }
+
 // The directory entry that matches `name` without regard to case: the exact spelling if present,
-// else the first match in byte order, so the choice never depends on directory order.
-std::string find_entry(const std::filesystem::path& directory, std::string_view name, int& error) {
+// else the first match in byte order, so the choice never depends on directory order. A directory
+// that does not exist is a path not found (76); no match in it is a missing file (53).
+std::string find_entry(const std::filesystem::path& directory, std::string_view name, FileFailure& failure) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) {
-    error = errno;
+    const int error = errno;
+    failure = {error == ENOENT ? 76 : run_time_error_for_open(error), host_words(error)};
     return {};
   }
   std::vector<std::string> matches;
@@ -35,14 +39,12 @@ std::string find_entry(const std::filesystem::path& directory, std::string_view 
   }
   closedir(dir);
   if (matches.empty()) {
-    error = ENOENT;
+    failure = {run_time_error_for_open(ENOENT), host_words(ENOENT)};
     return {};
   }
   if (std::find(matches.begin(), matches.end(), name) != matches.end()) return std::string(name);
   return *std::min_element(matches.begin(), matches.end());
 }
-
-std::string host_words(int host_errno) { return std::strerror(host_errno); }
 
 }  // namespace
 
@@ -84,19 +86,19 @@ int run_time_error_for_read(int host_errno) {
 
 FileFailure DosFile::open_for_reading(const std::filesystem::path& directory, std::string_view name) {
   close();
-  int error = 0;
-  const std::string entry = find_entry(directory, name, error);
-  if (entry.empty()) return {run_time_error_for_open(error), host_words(error)};
+  FileFailure failure;
+  const std::string entry = find_entry(directory, name, failure);
+  if (failure) return failure;
   path_ = directory / entry;
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open; it is cleared again below.
   const int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    error = errno;
+    const int error = errno;
     return {run_time_error_for_open(error), host_words(error)};
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
     return {75, host_words(error)};
   }
