@@ -21,7 +21,8 @@ struct HostQuit {};
 //        present(vga)          - when a refresh of the emulated monitor is due: the picture is
 //                                finished for that refresh; read video memory, do not keep it;
 //        sleep_until(t)        - block (no busy wait) until t, the next refresh or the wait's end.
-//   3. After the show has ended, the program's entry hands the final machine state to the front end
+//   3. poll_keys may also be called outside a wait, when the show looks for Ctrl+Break.
+//   4. After the show has ended, the program's entry hands the final machine state to the front end
 //      (outside this interface) to show the last screen.
 // A virtual-time front end advances now() only inside sleep_until.
 class FrontEnd {

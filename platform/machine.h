@@ -31,6 +31,8 @@ class Machine {
   Nanos now();
   // The BIOS tick count at the emulated time.
   std::uint32_t tick_count() { return clock_.ticks_at(now()); }
+  // Takes the keys pressed on the host since the last look (the keyboard interrupt's work).
+  void poll_keys() { front_end_.poll_keys(keyboard_); }
   // Blocks until the tick count changes: the next tick boundary.
   void wait_for_tick_change();
 

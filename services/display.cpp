@@ -55,6 +55,7 @@ void DisplayServices::locate(std::optional<int> row, std::optional<int> column) 
 }
 
 void DisplayServices::print_text(const Text& text) {
+  machine_.poll_keys();
   Keyboard& keyboard = machine_.keyboard();
   if (keyboard.take_break_request()) {
     keyboard.discard_keys();

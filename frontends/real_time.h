@@ -1,0 +1,22 @@
+// Host time for the live front ends: a monotonic clock counted from the start, absolute sleeps on it.
+#pragma once
+
+#include <ctime>
+
+#include "platform/tick_clock.h"
+
+namespace outro {
+
+class RealTime {
+ public:
+  RealTime();  // time 0 is now
+
+  Nanos now() const;
+  // Blocks until `t` without spinning; returns early when a signal handler ran.
+  void sleep_until(Nanos t) const;
+
+ private:
+  timespec origin_{};  // CLOCK_MONOTONIC at time 0
+};
+
+}  // namespace outro

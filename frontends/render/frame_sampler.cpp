@@ -1,0 +1,72 @@
+// Fixed-rate sampling of presented refreshes; pictures are rescaled only when they change.
+#include "frontends/render/frame_sampler.h"
+
+#include <utility>
+
+#include "platform/machine.h"
+
+namespace outro {
+
+namespace {
+
+using Wide = unsigned __int128;
+constexpr Wide kNanosPerSecond = 1'000'000'000;
+
+// Whether frame `index` lies before `at`: index * denominator / numerator seconds < at.
+bool frame_before(std::uint64_t index, FrameRate rate, Nanos at) {
+  return Wide(index) * rate.denominator * kNanosPerSecond < Wide(static_cast<std::uint64_t>(at.count())) * rate.numerator;
+}
+
+bool same_picture(const IndexedFrame& a, const IndexedFrame& b) {
+  return a.width == b.width && a.height == b.height && a.palette == b.palette && a.pixels == b.pixels;
+}
+
+}  // namespace
+
+RenderPhase render_phase_at(Nanos at, BiosMode mode) {
+  const std::int64_t refreshes = at / refresh_period(mode);
+  return RenderPhase{(refreshes / 8) % 2 == 0, (refreshes / 16) % 2 == 0};
+}
+
+FrameSampler::FrameSampler(FrameRate rate, int width, int height, Sink sink)
+    : rate_(rate), scaler_(width, height), sink_(std::move(sink)) {
+  // Before the first refresh the monitor shows the blank screen of a machine just switched on.
+  render_indexed(Vga(), held_native_);
+}
+
+std::uint64_t FrameSampler::frame_count(FrameRate rate, Nanos length) {
+  // Frames before `length`: the smallest n with n / rate >= length, i.e. ceil(length * rate).
+  const Wide scaled = Wide(static_cast<std::uint64_t>(length.count())) * rate.numerator;
+  const Wide per_frame = Wide(rate.denominator) * kNanosPerSecond;
+  return static_cast<std::uint64_t>((scaled + per_frame - 1) / per_frame) + 1;
+}
+
+void FrameSampler::present(Nanos at, const Vga& vga) {
+  emit_frames_before(at);
+  hold(at, vga);
+}
+
+void FrameSampler::finish(Nanos length, const Vga& final_screen) {
+  emit_frames_before(length);
+  hold(length, final_screen);
+  emit();
+}
+
+void FrameSampler::emit_frames_before(Nanos at) {
+  while (frame_before(next_frame_, rate_, at)) emit();
+}
+
+void FrameSampler::emit() {
+  if (held_changed_) scaler_.scale(held_native_, held_scaled_);
+  sink_(next_frame_++, held_scaled_, held_changed_);
+  held_changed_ = false;
+}
+
+void FrameSampler::hold(Nanos at, const Vga& vga) {
+  render_indexed(vga, rendered_, render_phase_at(at, vga.mode()));
+  if (same_picture(rendered_, held_native_)) return;
+  std::swap(rendered_, held_native_);
+  held_changed_ = true;
+}
+
+}  // namespace outro

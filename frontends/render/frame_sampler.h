@@ -1,0 +1,57 @@
+// Samples the refreshes the machine presents at one fixed frame rate, scaled to the output size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "frontends/render/frame_scaler.h"
+#include "frontends/render/render_options.h"
+#include "platform/render.h"
+#include "platform/tick_clock.h"
+#include "platform/vga.h"
+
+namespace outro {
+
+// Frame i at time i / rate shows the screen as it was then: the latest refresh presented at or
+// before that time. The frames before the show's end are followed by one last frame of the screen
+// the show ended on, so a show of length T gives ceil(T * rate) + 1 frames.
+class FrameSampler {
+ public:
+  // Receives every frame in order; `changed` is false when the picture equals the previous frame's.
+  using Sink = std::function<void(std::uint64_t index, const IndexedFrame& frame, bool changed)>;
+
+  FrameSampler(FrameRate rate, int width, int height, Sink sink);
+
+  // A refresh presented at virtual time `at`.
+  void present(Nanos at, const Vga& vga);
+  // The show ended at `length` on `final_screen`: the remaining frames and the last one.
+  void finish(Nanos length, const Vga& final_screen);
+
+  std::uint64_t frames_emitted() const { return next_frame_; }
+
+  // The number of frames a show of `length` gives.
+  static std::uint64_t frame_count(FrameRate rate, Nanos length);
+
+ private:
+  // Emits the frames whose time lies before `at` with the picture held now.
+  void emit_frames_before(Nanos at);
+  // Renders `vga` as shown at `at` and holds it when it differs from the held picture.
+  void hold(Nanos at, const Vga& vga);
+  // Hands the held picture, scaled when it changed, to the sink as the next frame.
+  void emit();
+
+  FrameRate rate_;
+  FrameScaler scaler_;
+  Sink sink_;
+  IndexedFrame rendered_;       // scratch: the latest refresh at native size
+  IndexedFrame held_native_;    // the picture the next frames show, native size
+  IndexedFrame held_scaled_;    // the last frame emitted, at the output size
+  bool held_changed_ = true;    // the held picture is not yet in held_scaled_
+  std::uint64_t next_frame_ = 0;
+};
+
+// The blink phases the monitor shows at virtual time `at` in `mode`: the cursor toggles every 8
+// refreshes, blinking characters every 16.
+RenderPhase render_phase_at(Nanos at, BiosMode mode);
+
+}  // namespace outro

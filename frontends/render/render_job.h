@@ -1,0 +1,16 @@
+// One run of outro-render: checks the outputs, runs the show off-screen and writes what was asked.
+#pragma once
+
+#include <cstdio>
+
+#include "frontends/render/render_options.h"
+
+namespace outro {
+
+inline constexpr int kRenderUsageError = 2;  // bad option, unwritable output, missing ffmpeg
+
+// Returns the exit status: 0, the show's run-time error number, or kRenderUsageError. Messages
+// (one line each) go to `messages`; with `progress` a progress line is drawn there too.
+int run_render(const RenderOptions& options, std::FILE* messages, bool progress);
+
+}  // namespace outro

@@ -1,0 +1,172 @@
+// Parsing and checking of outro-render's command line.
+#include "frontends/render/render_options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+
+#include "platform/tick_clock.h"
+
+namespace outro {
+
+namespace {
+
+constexpr int kLargestWidth = 7680;
+constexpr std::uint64_t kHighestFps = 1000;
+constexpr std::array<std::string_view, 8> kValuedOptions = {"--video", "--frames", "--snapshots", "--fps",
+                                                             "--size", "--start-ticks", "--speed", "--credits"};
+
+template <typename Number>
+std::optional<Number> parse_whole(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<FrameRate> parse_fps(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  const auto numerator = parse_whole<std::uint64_t>(text.substr(0, slash));
+  const auto denominator =
+      slash == std::string_view::npos ? std::optional<std::uint64_t>(1) : parse_whole<std::uint64_t>(text.substr(slash + 1));
+  if (!numerator || !denominator || *numerator == 0 || *denominator == 0) return std::nullopt;
+  if (*numerator > kHighestFps * *denominator || *denominator > 1'000'000) return std::nullopt;
+  return FrameRate{*numerator, *denominator};
+}
+
+bool parse_size(std::string_view text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  const auto w = parse_whole<int>(text.substr(0, x));
+  const auto h = parse_whole<int>(text.substr(x + 1));
+  if (!w || !h || *w < 4 || *w > kLargestWidth || *w * 3 != *h * 4) return false;
+  width = *w;
+  height = *h;
+  return true;
+}
+
+std::optional<VideoFormat> format_of(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".mp4") return VideoFormat::mp4;
+  if (extension == ".mkv") return VideoFormat::mkv;
+  if (extension == ".webm") return VideoFormat::webm;
+  if (extension == ".gif") return VideoFormat::gif;
+  return std::nullopt;
+}
+
+// Applies one option with its value; returns an error message or empty.
+std::string apply(RenderOptions& options, std::string_view name, std::string_view value) {
+  const std::string quoted = " (got \"" + std::string(value) + "\")";
+  if (name == "--video") {
+    const auto format = format_of(value);
+    if (!format) return "--video: the file name must end in .mp4, .mkv, .webm or .gif" + quoted;
+    options.video = std::filesystem::path(value);
+    options.video_format = *format;
+  } else if (name == "--frames") {
+    options.frames_directory = std::filesystem::path(value);
+  } else if (name == "--snapshots") {
+    options.snapshot_directory = std::filesystem::path(value);
+  } else if (name == "--credits") {
+    options.credits_directory = std::filesystem::path(value);
+  } else if (name == "--fps") {
+    options.fps = parse_fps(value);
+    if (!options.fps) return "--fps: expected frames per second N or N/D, at most 1000" + quoted;
+  } else if (name == "--size") {
+    if (!parse_size(value, options.width, options.height)) {
+      return "--size: expected WxH with a 4:3 aspect, at most 7680x5760, e.g. 1280x960" + quoted;
+    }
+  } else if (name == "--start-ticks") {
+    const auto ticks = parse_whole<std::uint32_t>(value);
+    if (!ticks || *ticks >= kTicksPerDay) return "--start-ticks: expected a tick count from 0 to 1573039" + quoted;
+    options.start_ticks = *ticks;
+  } else {  // --speed
+    const auto speed = parse_speed(value);
+    if (!speed) return "--speed: expected pixel stores per second (a positive whole number) or max" + quoted;
+    options.stores_per_second = *speed;
+  }
+  return {};
+}
+
+bool yuv420(VideoFormat format) { return format != VideoFormat::gif; }
+
+}  // namespace
+
+FrameRate RenderOptions::frame_rate() const {
+  if (fps) return *fps;
+  return video && video_format == VideoFormat::gif ? kGifFrameRate : kMonitorRefreshRate;
+}
+
+RenderCommandLine parse_render_command_line(std::span<const std::string_view> args) {
+  RenderCommandLine result;
+  for (std::size_t i = 0; i < args.size() && result.error.empty(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      result.help = true;
+      return result;
+    }
+    if (!arg.starts_with("--")) {
+      result.error = "unexpected argument \"" + std::string(arg) + "\"; try --help";
+      break;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (std::find(kValuedOptions.begin(), kValuedOptions.end(), name) == kValuedOptions.end()) {
+      result.error = "unknown option " + std::string(name) + "; try --help";
+    } else if (equals != std::string_view::npos) {
+      result.error = apply(result.options, name, arg.substr(equals + 1));
+    } else if (i + 1 < args.size()) {
+      result.error = apply(result.options, name, args[++i]);
+    } else {
+      result.error = std::string(name) + " needs a value; try --help";
+    }
+  }
+  if (!result.error.empty()) return result;
+
+  const RenderOptions& options = result.options;
+  if (!options.video && !options.frames_directory && !options.snapshot_directory) {
+    result.error = "nothing to write: give --video FILE, --frames DIR or --snapshots DIR; try --help";
+  } else if (options.video && yuv420(options.video_format) && options.height % 2 != 0) {
+    result.error = "--size: a " + options.video->extension().string() +
+                   " video needs an even width and height, e.g. 1280x960 or 320x240";
+  }
+  return result;
+}
+
+std::string render_help_text() {
+  return std::string(R"(Usage: outro-render [OPTION]...
+Runs the show off-screen on virtual time, as fast as the machine allows, and writes it as a video,
+as numbered frames or as snapshots. The same options give the same files on every run.
+
+Outputs (at least one):
+  --video FILE       encode the show with ffmpeg; the extension picks the format:
+                     .mp4 and .mkv H.264 (yuv420p), .webm VP9, .gif
+  --frames DIR       every video frame as DIR/000000.png, 000001.png, ... (frame N at N/fps s)
+  --snapshots DIR    indexed PNGs at native size of every pause start, scene end and the final
+                     screen (NNNN-SCENE-pause, NNNN-SCENE-end, NNNN-final; .txt for text screens)
+
+Frames:
+  --fps N[/D]        frames per second (default: the monitor's refresh, 283220/4041 = 70.087 Hz;
+                     50 for a .gif); frame N shows the screen as it was at N/fps seconds
+  --size WxH         output size with a 4:3 aspect (default 1280x960); every screen mode is
+                     scaled to it by nearest neighbour, as a 4:3 monitor shows it
+
+The show:
+  --start-ticks N    timer ticks since midnight at the start, 0 to 1573039 (default: now);
+                     seeds the detuning bar's flicker
+  --speed R|max      emulated drawing speed in pixel stores per second (default )") +
+         std::to_string(kDefaultStoresPerSecond) + R"();
+                     max draws at once
+  --credits DIR      where the credits file surpri~1.txt is looked for (default: .)
+
+  --help             show this text
+
+A progress bar is drawn on standard error when it is a terminal.
+Exit status: 0 after the show; the run-time error number when the show ends in one (its report
+screen is rendered); 2 for a bad option, an unwritable output or a missing ffmpeg.
+)";
+}
+
+}  // namespace outro

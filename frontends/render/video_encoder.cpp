@@ -1,0 +1,181 @@
+// The ffmpeg child: argument list, spawning without a shell, the frame pipe and the exit check.
+#include "frontends/render/video_encoder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+extern char** environ;
+
+namespace outro {
+
+namespace {
+
+// libx264 and libvpx need even dimensions in yuv420p; the options make sure of it.
+std::vector<std::string> codec_arguments(VideoFormat format) {
+  switch (format) {
+    case VideoFormat::mp4:
+      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+              "-f", "mp4"};
+    case VideoFormat::mkv:
+      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-f", "matroska"};
+    case VideoFormat::webm:
+      return {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
+              "-pix_fmt", "yuv420p", "-f", "webm"};
+    case VideoFormat::gif:
+      // Every frame has at most 256 colours: a palette per frame keeps them exact.
+      return {"-vf",
+              "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];[b][p]paletteuse=new=1:dither=none",
+              "-f", "gif"};
+  }
+  return {};
+}
+
+// The last non-blank line ffmpeg wrote to its standard error.
+std::string last_line(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  const std::size_t end = text.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return {};
+  const std::size_t newline = text.find_last_of('\n', end);
+  const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  return text.substr(start, end + 1 - start);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_ffmpeg() {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : std::string(dir)) / "ffmpeg";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return std::nullopt;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& file, VideoFormat format, int width, int height,
+                                          FrameRate rate) {
+  std::vector<std::string> args = {"-hide_banner", "-nostats", "-loglevel", "error", "-y",
+                                   "-f", "rawvideo", "-pixel_format", "rgb24",
+                                   "-video_size", std::to_string(width) + "x" + std::to_string(height),
+                                   "-framerate", std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator),
+                                   "-i", "pipe:0", "-an"};
+  for (std::string& arg : codec_arguments(format)) args.push_back(std::move(arg));
+  args.push_back("file:" + file.string());
+  return args;
+}
+
+VideoEncoder::~VideoEncoder() { stop(); }
+
+std::string VideoEncoder::failure(const std::string& what) {
+  return "cannot write the video " + file_.string() + ": " + what;
+}
+
+std::string VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::filesystem::path& file,
+                                VideoFormat format, int width, int height, FrameRate rate) {
+  file_ = file;
+  std::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return failure(std::strerror(errno));
+  messages_ = std::tmpfile();
+  if (messages_ == nullptr) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return failure(std::string("no temporary file for ffmpeg's messages: ") + std::strerror(errno));
+  }
+  ::fcntl(fileno(messages_), F_SETFD, FD_CLOEXEC);
+
+  std::vector<std::string> args = ffmpeg_arguments(file, format, width, height, rate);
+  args.insert(args.begin(), ffmpeg.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
+  const int spawned = ::posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  if (spawned != 0) {
+    child_ = -1;
+    ::close(fds[1]);
+    return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned));
+  }
+  pipe_ = fds[1];
+  rgb_.assign(static_cast<std::size_t>(width) * height * 3, 0);
+  return {};
+}
+
+std::string VideoEncoder::write(const IndexedFrame& frame, bool changed) {
+  if (changed) {
+    std::uint8_t* out = rgb_.data();
+    for (const std::uint8_t index : frame.pixels) {
+      const Rgb8 c = frame.palette[index];
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+      out += 3;
+    }
+  }
+  const std::uint8_t* data = rgb_.data();
+  std::size_t left = rgb_.size();
+  while (left > 0) {
+    const ssize_t written = ::write(pipe_, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return finish();
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+std::string VideoEncoder::finish() {
+  if (child_ < 0) return failure("ffmpeg is not running");
+  ::close(pipe_);
+  pipe_ = -1;
+  int status = 0;
+  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  std::string error;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+    const std::string message = last_line(messages_);
+    error = failure(message.empty() ? how : how + ": " + message);
+  }
+  std::fclose(messages_);
+  messages_ = nullptr;
+  return error;
+}
+
+void VideoEncoder::stop() {
+  if (pipe_ >= 0) ::close(pipe_);
+  pipe_ = -1;
+  if (child_ >= 0) {
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  child_ = -1;
+  if (messages_) std::fclose(messages_);
+  messages_ = nullptr;
+}
+
+}  // namespace outro

@@ -1,0 +1,187 @@
+// libFuzzer target: random sequences of console operations; the cursor stays in the grid and no store
+// lands outside the video memory of the mode in force.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "frontends/virtual_front_end.h"
+#include "platform/machine.h"
+#include "services/display.h"
+#include "services/run_time_error.h"
+
+namespace {
+
+using namespace outro;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "text console invariant broken: %s\n", what);
+  std::abort();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) fail(what);
+}
+
+class Input {
+ public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ == size_; }
+  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+struct Console {
+  explicit Console(bool supports_640x480)
+      : machine(front_end, TickClock::at_tick(0), MachineConfig{0, supports_640x480}), display(machine) {
+    display.hide_cursor();
+  }
+  VirtualFrontEnd front_end;
+  Machine machine;
+  DisplayServices display;
+};
+
+int grid_rows(int mode) { return mode == 12 ? kTextRows640x480 : kTextRows; }
+
+// The cursor lies in the grid of the mode in force, and the hardware cursor agrees with it.
+void check_cursor(const Console& console) {
+  const DisplayServices& d = console.display;
+  check(d.current_mode() == 0 || d.current_mode() == 12, "current_mode is 0 or 12");
+  check(d.rows() == grid_rows(d.current_mode()), "row count of the mode");
+  check(d.cursor_row() >= 1 && d.cursor_row() <= d.rows(), "cursor row in the grid");
+  check(d.cursor_column() >= 1 && d.cursor_column() <= kTextColumns, "cursor column in the grid");
+  check(!d.wrap_pending() || (d.cursor_row() == d.rows() && d.cursor_column() == kTextColumns),
+        "a pending wrap only at the bottom right");
+  const Vga& vga = console.machine.vga();
+  check(vga.cursor() == CursorPosition{d.cursor_row() - 1, d.cursor_column() - 1}, "hardware cursor in step");
+  check(!vga.cursor_shape().visible(), "hardware cursor stays hidden");
+  check(vga.mode() == (d.current_mode() == 12 ? BiosMode::planar640x480 : BiosMode::text80x25),
+        "hardware mode follows the services");
+}
+
+// The OR of the bytes of memory[0, size) that `mask_of` maps to nonzero, eight bytes at a time.
+// Left out of coverage tracing (it gives no feedback), so that running it before every mode set is cheap.
+template <typename MaskOf>
+__attribute__((no_sanitize("coverage"))) std::uint64_t stray_bits(const std::uint8_t* memory, std::size_t size,
+                                                                 MaskOf mask_of) {
+  std::uint64_t stray = 0;
+  for (std::size_t i = 0; i < size; i += 8) {
+    std::uint64_t word;
+    __builtin_memcpy(&word, memory + i, sizeof word);
+    stray |= mask_of(word);
+  }
+  return stray;
+}
+
+// Memory of the modes not in force keeps what the last mode set left there, and the memory of the
+// mode in force holds only what the console can store: text in text_colour, glyph dots in colour 15.
+void check_video_memory(const Console& console) {
+  const Vga& vga = console.machine.vga();
+  const bool text_mode = console.display.current_mode() == 0;
+  bool text_ok = true;
+  for (const TextCell& cell : vga.text()) {
+    text_ok &= text_mode ? cell.attribute == 0x07 : cell == TextCell{' ', 0x07};
+  }
+  check(text_ok, text_mode ? "text cells in light grey" : "text memory untouched in 640x480");
+  const auto any_bit = [](std::uint64_t w) { return w; };
+  // In 640x480 every byte is 0 or 15: no high nibble, and the four low bits all alike.
+  const auto not_0_or_15 = [](std::uint64_t w) {
+    return (w & 0xF0F0F0F0F0F0F0F0u) | ((w ^ (w >> 1)) & 0x0707070707070707u);
+  };
+  const std::uint64_t stray = text_mode ? stray_bits(vga.planar().data(), vga.planar().size(), any_bit)
+                                        : stray_bits(vga.planar().data(), vga.planar().size(), not_0_or_15);
+  check(stray == 0, "640x480 memory holds only glyph dots of the mode in force");
+  check(stray_bits(vga.linear().data(), vga.linear().size(), any_bit) == 0, "the 320x200 window untouched");
+}
+
+void fuzz_locate(Console& console, Input& in) {
+  DisplayServices& d = console.display;
+  const std::uint8_t flags = in.byte();
+  const std::optional<int> row = (flags & 1) ? std::nullopt : std::optional<int>(in.byte() % 34 - 1);
+  const std::optional<int> column = (flags & 2) ? std::nullopt : std::optional<int>(in.byte() % 84 - 1);
+  const bool valid = (!row || (*row >= 1 && *row <= d.rows())) && (!column || (*column >= 1 && *column <= 80));
+  const int old_row = d.cursor_row(), old_column = d.cursor_column();
+  try {
+    d.locate(row, column);
+    check(valid, "locate accepted a position outside the grid");
+    check(d.cursor_row() == row.value_or(old_row) && d.cursor_column() == column.value_or(old_column),
+          "locate moves to the given position");
+  } catch (const RunTimeError& error) {
+    check(!valid && error.number == 5, "locate refused a position in the grid, or not with error 5");
+    check(d.cursor_row() == old_row && d.cursor_column() == old_column, "a refused locate moved the cursor");
+  }
+}
+
+void fuzz_print(Console& console, Input& in, bool break_requested) {
+  DisplayServices& d = console.display;
+  const std::size_t length = in.byte() | (std::size_t{in.byte() & 1u} << 8);
+  Text text;
+  for (std::size_t i = 0; i < length && !in.empty(); ++i) text += static_cast<char>(in.byte());
+  const int row = d.cursor_row(), column = d.cursor_column();
+  const bool fits_in_row = !d.wrap_pending() && !text.empty() && column + text.size() - 1 <= 80;
+  const std::unique_ptr<Vga> before = break_requested ? std::make_unique<Vga>(console.machine.vga()) : nullptr;
+  try {
+    d.print_text(text);
+    check(!break_requested, "print_text ignored a break request");
+  } catch (const BreakRequest&) {
+    check(break_requested, "print_text broke without a request");
+    const Vga& vga = console.machine.vga();
+    check(vga.text() == before->text() && vga.planar() == before->planar(), "print_text drew after a break");
+    check(d.cursor_row() == row && d.cursor_column() == column, "print_text moved after a break");
+    return;
+  }
+  if (fits_in_row && d.current_mode() == 0) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      check(console.machine.vga().cell(row - 1, column - 1 + static_cast<int>(i)).code ==
+                static_cast<std::uint8_t>(text[i]),
+            "a text that fits its row is stored at the cursor");
+    }
+  }
+}
+
+void fuzz_set_mode(Console& console, Input& in, bool supports_640x480) {
+  check_video_memory(console);  // before the mode set clears the evidence
+  const int mode = (in.byte() & 1) ? 12 : 0;
+  try {
+    console.display.set_screen_mode(mode);
+    check(console.display.current_mode() == mode, "set_screen_mode reaches the mode");
+  } catch (const RunTimeError& error) {
+    check(mode == 12 && !supports_640x480 && error.number == 5, "set_screen_mode refused");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Input in(data, size);
+  const bool supports_640x480 = (in.byte() & 0x80) == 0;
+  const auto owned = std::make_unique<Console>(supports_640x480);
+  Console& console = *owned;
+  bool break_requested = false;
+  while (!in.empty()) {
+    switch (in.byte() % 6) {
+      case 0: fuzz_locate(console, in); break;
+      case 1:
+        fuzz_print(console, in, break_requested);
+        break_requested = false;
+        break;
+      case 2: console.display.end_line(); break;
+      case 3: fuzz_set_mode(console, in, supports_640x480); break;
+      case 4: console.display.clear_screen(); break;
+      case 5:
+        console.machine.keyboard().request_break();
+        break_requested = true;
+        break;
+    }
+    check_cursor(console);
+  }
+  check_video_memory(console);
+  return 0;
+}

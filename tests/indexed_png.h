@@ -1,0 +1,21 @@
+// Reads an indexed PNG snapshot back as its palette indices, for comparing whole pictures.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace outro::testing {
+
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> indices;  // row by row from the top
+  int palette_size = 0;
+};
+
+// Empty when the file is missing, unreadable or not an 8-bit palette PNG.
+std::optional<IndexedPicture> read_indexed_png(const std::filesystem::path& file);
+
+}  // namespace outro::testing

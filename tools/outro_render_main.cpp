@@ -1,0 +1,23 @@
+// outro-render's entry: parses the command line and renders the show off-screen.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "frontends/render/render_job.h"
+#include "frontends/render/render_options.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const outro::RenderCommandLine command_line = outro::parse_render_command_line(args);
+  if (command_line.help) {
+    std::fputs(outro::render_help_text().c_str(), stdout);
+    return 0;
+  }
+  if (!command_line.error.empty()) {
+    std::fprintf(stderr, "outro-render: %s\n", command_line.error.c_str());
+    return outro::kRenderUsageError;
+  }
+  return outro::run_render(command_line.options, stderr, ::isatty(STDERR_FILENO) == 1);
+}
