@@ -12,9 +12,11 @@ float to_single(Extended value) {
 
 std::int16_t to_int16(Extended value) {
   if (std::isnan(value)) raise_error(5, ErrorSite::to_int16);
-  // The default rounding mode is to nearest, ties to even.
-  const Extended rounded = std::nearbyint(value);
-  if (rounded < -32768.0L || rounded > 32767.0L) raise_error(6, ErrorSite::to_int16);
+  // The default rounding mode is to nearest, ties to even. lrint rounds in one instruction, where
+  // nearbyint saves and restores the whole floating-point environment; only the inexact flag,
+  // which nothing reads, tells them apart. Values beyond the range of long come back out of range.
+  const long rounded = std::lrint(value);
+  if (rounded < -32768 || rounded > 32767) raise_error(6, ErrorSite::to_int16);
   return static_cast<std::int16_t>(rounded);
 }
 

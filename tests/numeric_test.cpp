@@ -18,7 +18,7 @@ TEST(ToInt16, RoundsToNearestWithTiesToEven) {
 }
 
 TEST(ToInt16, OutOfRangeIsOverflowError) {
-  for (Extended in : {32767.5L, 40000.0L, -32768.6L}) {
+  for (Extended in : {32767.5L, 40000.0L, -32768.6L, 1e30L, -1e30L, HUGE_VALL, -HUGE_VALL}) {
     try {
       to_int16(in);
       FAIL() << static_cast<double>(in);
