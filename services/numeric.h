@@ -31,10 +31,17 @@ Extended sine(Extended radians);
 Extended cosine(Extended radians);
 
 // Integer counted loop: tests before every pass (counter <= limit for step +1, >= for step -1),
-// then steps without overflow check. `limit` is evaluated once by the caller.
+// then steps without overflow check. `limit` is evaluated once by the caller. A step that wraps
+// the counter past the end of the 16-bit range ends the loop, so a limit of 32767 (or -32768
+// counting down) cannot make it run forever.
 template <typename Body>
 void for_integer(std::int16_t& counter, std::int16_t start, std::int16_t limit, int step, Body&& body) {
-  for (counter = start; step >= 0 ? counter <= limit : counter >= limit; counter = wrap16(counter + step)) body();
+  for (counter = start; step >= 0 ? counter <= limit : counter >= limit;) {
+    body();
+    const std::int32_t next = std::int32_t{counter} + step;
+    counter = wrap16(next);
+    if (next != counter) break;
+  }
 }
 
 // Real counted loop: start, limit and step are singles; the step's sign bit picks the test;

@@ -91,6 +91,18 @@ TEST(IntegerLoop, TestsBeforeTheFirstPass) {
   EXPECT_EQ(i, 15);
 }
 
+TEST(IntegerLoop, EndsWhenTheCounterWrapsAtTheEndOfTheRange) {
+  std::int16_t i = 0;
+  int passes = 0;
+  for_integer(i, 32760, 32767, 1, [&] { ++passes; });
+  EXPECT_EQ(passes, 8);
+  EXPECT_EQ(i, -32768);
+  passes = 0;
+  for_integer(i, -32765, -32768, -1, [&] { ++passes; });
+  EXPECT_EQ(passes, 4);
+  EXPECT_EQ(i, 32767);
+}
+
 TEST(SineCosine, ExactAtZero) {
   EXPECT_EQ(cosine(0), 1.0L);
   EXPECT_EQ(sine(0), 0.0L);
