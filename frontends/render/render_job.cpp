@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "frontends/offscreen_run.h"
-#include "frontends/png_file.h"
+#include "frontends/render/frame_files.h"
 #include "frontends/render/frame_sampler.h"
 #include "frontends/render/progress_bar.h"
 #include "frontends/render/video_encoder.h"
@@ -70,12 +70,6 @@ std::string check_outputs(const RenderOptions& options, std::optional<std::files
   return error;
 }
 
-std::string frame_file_name(std::uint64_t index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(index));
-  return name;
-}
-
 OffscreenOptions show_options(const RenderOptions& options) {
   OffscreenOptions show;
   show.start_ticks = options.start_ticks.value_or(TickClock::at_time_of_day(host_time_of_day()).ticks_at(Nanos(0)));
@@ -104,13 +98,14 @@ int run_render(const RenderOptions& options, std::FILE* messages, bool progress)
                                             options.height, options.frame_rate());
     if (!error.empty()) return fail(error);
   }
+  std::optional<FrameFiles> frame_files;
+  if (options.frames_directory) frame_files.emplace(*options.frames_directory);
   std::optional<FrameSampler> sampler;
   if (options.samples_frames()) {
     sampler.emplace(options.frame_rate(), options.width, options.height,
                     [&](std::uint64_t index, const IndexedFrame& frame, bool changed) {
-                      if (options.frames_directory) {
-                        const std::string error =
-                            write_indexed_png(*options.frames_directory / frame_file_name(index), frame);
+                      if (frame_files) {
+                        const std::string error = frame_files->write(index, frame, changed);
                         if (!error.empty()) throw OutputFailed{"--frames: " + error};
                       }
                       if (options.video) {

@@ -59,6 +59,7 @@ std::optional<VideoFormat> format_of(const std::filesystem::path& file) {
 
 // Applies one option with its value; returns an error message or empty.
 std::string apply(RenderOptions& options, std::string_view name, std::string_view value) {
+  if (value.empty()) return std::string(name) + " needs a value; try --help";
   const std::string quoted = " (got \"" + std::string(value) + "\")";
   if (name == "--video") {
     const auto format = format_of(value);
