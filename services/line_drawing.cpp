@@ -17,6 +17,13 @@ bool inside(int x, int y) { return x >= 0 && x <= 639 && y >= 0 && y <= 479; }
 
 int round_single(float v) { return static_cast<int>(std::nearbyint(v)); }
 
+// A coordinate as to_int16 converts it. Singles within the 16-bit range take one conversion to
+// nearest, ties to even; the rest (and NaN) go through to_int16's checks and errors.
+std::int16_t coordinate(float v) {
+  if (v >= -32768.5f && v < 32767.5f) return static_cast<std::int16_t>(std::lrint(v));
+  return to_int16(v);
+}
+
 }  // namespace
 
 bool clip_to_screen(PixelLine& line) {
@@ -63,7 +70,7 @@ bool clip_to_screen(PixelLine& line) {
 
 void DisplayServices::draw_line(float x1, float y1, float x2, float y2, std::int16_t colour) {
   if (current_mode_ != 12) raise_error(5, ErrorSite::draw_line);
-  PixelLine line{to_int16(x1), to_int16(y1), to_int16(x2), to_int16(y2)};
+  PixelLine line{coordinate(x1), coordinate(y1), coordinate(x2), coordinate(y2)};
   if (!clip_to_screen(line)) return;
   const auto index = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 15);
   std::uint8_t* const pixels = vga_.planar().data();

@@ -98,6 +98,34 @@ TEST(DrawLine, ClippedLineDrawsOnlyOnScreen) {
   EXPECT_TRUE(lit.count({320, 240}));
 }
 
+TEST(DrawLine, CoordinatesConvertAsIntegersWithTheirErrors) {
+  // Each of the four coordinates in turn: outside -32768..32767 after rounding is error 6, NaN 5.
+  const struct {
+    float value;
+    int error;
+  } bad[] = {{32767.5f, 6}, {-32768.6f, 6}, {1e30f, 6}, {HUGE_VALF, 6}, {-HUGE_VALF, 6}, {NAN, 5}};
+  for (const auto& c : bad) {
+    for (int position = 0; position < 4; ++position) {
+      float xy[4] = {320, 240, 330, 250};
+      xy[position] = c.value;
+      MachineFixture m;
+      m.display.set_screen_mode(12);
+      try {
+        m.display.draw_line(xy[0], xy[1], xy[2], xy[3], 1);
+        FAIL() << c.value << " at " << position;
+      } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number, c.error) << c.value << " at " << position;
+      }
+      EXPECT_TRUE(lit_pixels(m).empty());
+    }
+  }
+  // The ends of the range are accepted: -32768.5 rounds to the even -32768.
+  MachineFixture m;
+  m.display.set_screen_mode(12);
+  m.display.draw_line(-32768.5f, 240, 32767.4f, 240, 1);
+  EXPECT_EQ(lit_pixels(m).size(), 640u);
+}
+
 TEST(DrawLine, TextModeIsError5) {
   MachineFixture m;
   try {
