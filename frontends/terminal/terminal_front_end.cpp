@@ -10,15 +10,18 @@
 #include "frontends/real_time.h"
 #include "frontends/screen_change.h"
 #include "frontends/terminal/picture_cells.h"
+#include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/text_cells.h"
 #include "frontends/terminal/tty_session.h"
+
+extern char** environ;
 
 namespace outro {
 
 namespace {
 
 // Pictures cost the terminal far more than text: at most this many per second.
-constexpr Nanos kPictureInterval{1'000'000'000 / 30};
+constexpr Nanos kPictureInterval{1'000'000'000 / 20};
 constexpr char kCtrlC = 0x03;
 // Synchronized output: terminals that know it show each frame whole; others ignore it.
 constexpr std::string_view kBeginFrame = "\x1b[?2026h";
@@ -26,10 +29,14 @@ constexpr std::string_view kEndFrame = "\x1b[?2026l";
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:
+  TerminalFrontEnd() : tty_(STDIN_FILENO, STDOUT_FILENO), pictures_(environ), size_(tty_.size()) {}
+
   Nanos now() override { return clock_.now(); }
 
   void poll_keys(Keyboard& keyboard) override {
-    check_signals(keyboard);
+    if (signals_.termination_requested()) throw HostQuit{};
+    // A SIGINT comes from Ctrl+C when the input is no terminal, or from kill: a break request too.
+    if (signals_.take(SIGINT)) keyboard.request_break();
     for (const char byte : tty_.read_available()) {
       if (byte == kCtrlC) {
         keyboard.request_break();
@@ -43,28 +50,25 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
   void present(const Vga& vga) override {
     const Nanos t = now();
+    if (signals_.take(SIGWINCH)) follow_resize();
     const bool text = vga.mode() == BiosMode::text80x25;
-    const TerminalSize size = tty_.size();
-    if (size != size_) {
-      size_ = size;
-      tracker_.invalidate();
-      clear_ = true;
-    }
     if (!text && t - last_picture_ < kPictureInterval) return;
-    if (!tracker_.changed(vga, blink_phase_at(t, vga.mode()))) return;
-    if (vga.mode() != last_mode_) clear_ = true;
-    last_mode_ = vga.mode();
+    // Only what is drawn decides a redraw: no cursor, and the blink phase only when a cell blinks.
+    const bool blink_on = !text || !has_blinking_cells(vga) || blink_phase_at(t, vga.mode()).blink_on;
+    if (!tracker_.changed(vga, RenderPhase{false, blink_on})) return;
 
     std::string out(kBeginFrame);
-    if (clear_) out += "\x1b[0m\x1b[2J";
-    clear_ = false;
-    const RenderPhase phase = blink_phase_at(t, vga.mode());
-    if (text && size_.columns >= kTextColumns && size_.rows >= kTextRows) {
-      out += text_screen_sequences(vga, (size_.rows - kTextRows) / 2 + 1, (size_.columns - kTextColumns) / 2 + 1,
-                                   phase);
+    if (vga.mode() != shown_mode_ || clear_) {
+      out += "\x1b[0m\x1b[2J";
+      painter_.forget();
+      shown_mode_ = vga.mode();
+      clear_ = false;
+    }
+    if (text) {
+      painter_.paint(text_cell_rows(vga, size_, blink_on), out);
     } else {
-      render_indexed(vga, indexed_, phase);
-      out += pictures_.draw(indexed_, size_);
+      render_indexed(vga, indexed_);
+      painter_.paint(pictures_.draw(indexed_, size_), out);
       last_picture_ = t;
     }
     out += kEndFrame;
@@ -83,19 +87,24 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   }
 
  private:
-  void check_signals(Keyboard& keyboard) {
-    if (signals_.termination_requested()) throw HostQuit{};
-    if (signals_.take(SIGINT)) keyboard.request_break();
+  void follow_resize() {
+    const TerminalSize size = tty_.size();
+    if (size == size_) return;
+    size_ = size;
+    tracker_.invalidate();
+    clear_ = true;
+    last_picture_ = Nanos(-kPictureInterval);
   }
 
   RealTime clock_;
-  HostSignals signals_;
+  HostSignals signals_;  // before the terminal is taken, so that a signal meanwhile is not lost
   TtySession tty_;
   PictureCells pictures_;
+  TerminalSize size_;
   ScreenTracker tracker_;
+  RowPainter painter_;
   IndexedFrame indexed_;
-  TerminalSize size_{0, 0, 0, 0};
-  BiosMode last_mode_ = BiosMode::text80x25;
+  BiosMode shown_mode_ = BiosMode::text80x25;
   bool clear_ = true;
   Nanos last_picture_{-kPictureInterval};
 };

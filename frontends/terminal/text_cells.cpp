@@ -2,9 +2,11 @@
 #include "frontends/terminal/text_cells.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "frontends/text_screen.h"
 #include "platform/cp437.h"
+#include "platform/palettes.h"
 
 namespace outro {
 
@@ -16,32 +18,42 @@ void append_colour(std::string& out, int selector, Rgb8 c) {
   out += ";2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
 }
 
-}  // namespace
-
-std::string text_screen_sequences(const Vga& vga, int top, int left, RenderPhase phase) {
+std::string row_cells(const Vga& vga, int row, int columns, bool blink_on) {
   std::string out;
-  for (int row = 0; row < kTextRows; ++row) {
-    out += "\x1b[" + std::to_string(top + row) + ';' + std::to_string(left) + 'H';
-    int last_style = -1;
-    for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell cell = vga.cell(row, column);
-      const bool hidden = (cell.attribute & 0x80) != 0 && !phase.blink_on;
-      const int style = (cell.attribute & 0x7F) | (hidden ? 0x100 : 0);
-      if (style != last_style) {
-        Rgb8 foreground = to_rgb8(vga.colour_of(cell.attribute & 15));
-        Rgb8 background = to_rgb8(vga.colour_of((cell.attribute >> 4) & 7));
-        if (hidden) foreground = background;
-        out += "\x1b[0";
-        append_colour(out, 38, foreground);
-        append_colour(out, 48, background);
-        out += 'm';
-        last_style = style;
-      }
-      append_utf8(out, cp437_to_unicode(cell.code));
+  int last_style = -1;
+  for (int column = 0; column < columns; ++column) {
+    const TextCell cell = vga.cell(row, column);
+    const bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+    const int style = hidden ? 0x100 | (cell.attribute & 0x70) : cell.attribute & 0x7F;
+    if (style != last_style) {
+      const Rgb8 background = to_rgb8(vga.colour_of((cell.attribute >> 4) & 7));
+      const Rgb8 foreground = hidden ? background : to_rgb8(vga.colour_of(cell.attribute & 15));
+      out += "\x1b[0";
+      append_colour(out, 38, foreground);
+      append_colour(out, 48, background);
+      out += 'm';
+      last_style = style;
     }
+    append_utf8(out, cp437_to_unicode(cell.code));
   }
   out += "\x1b[0m";
   return out;
+}
+
+}  // namespace
+
+bool has_blinking_cells(const Vga& vga) {
+  return std::any_of(vga.text().begin(), vga.text().end(), [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
+}
+
+CellRows text_cell_rows(const Vga& vga, const TerminalSize& terminal, bool blink_on) {
+  const int columns = std::min(kTextColumns, terminal.columns);
+  const int rows = std::min(kTextRows, terminal.rows);
+  CellRows picture;
+  picture.top = (terminal.rows - rows) / 2 + 1;
+  picture.left = (terminal.columns - columns) / 2 + 1;
+  for (int row = 0; row < rows; ++row) picture.rows.push_back(row_cells(vga, row, columns, blink_on));
+  return picture;
 }
 
 std::string final_text_lines(const Vga& vga) {
