@@ -27,7 +27,37 @@ Extended divide(Extended a, Extended b) {
   return a / b;
 }
 
-Extended sine(Extended radians) { return std::sin(radians); }
-Extended cosine(Extended radians) { return std::cos(radians); }
+namespace {
+
+// pi/2 in three parts. The first two have 48 significant bits, so that n times them is exact for
+// every n below 2^16; the third is the rest rounded to 64 bits. Together they hold about 160 bits.
+constexpr Extended kHalfPiHigh = 0xc90fdaa22168p-47L;
+constexpr Extended kHalfPiMiddle = 0xc234c4c6628bp-95L;
+constexpr Extended kHalfPiLow = 0x80dc1cd129024e09p-159L;
+constexpr Extended kTwoOverPi = 0xa2f9836e4e44152ap-64L;
+// Beyond this, n could reach 2^16 and the products above would no longer be exact.
+constexpr Extended kQuickReductionLimit = 65536;
+
+// sin(x + quarter_turns * pi/2). The argument is reduced by the nearest multiple of pi/2 with the
+// three-part constant, and the quadrant picks sine or cosine of the rest, which lies within about
+// pi/4 of 0. The library's long double routines reduce every argument above pi/4 at full
+// multi-word precision, several times slower; over the show's arguments the two agree to an ulp.
+Extended sine_of_quadrant(Extended x, int quarter_turns) {
+  if (!(std::fabs(x) <= kQuickReductionLimit)) return quarter_turns == 0 ? std::sin(x) : std::cos(x);
+  const long n = std::lrint(x * kTwoOverPi);
+  const Extended whole = static_cast<Extended>(n);
+  const Extended rest = ((x - whole * kHalfPiHigh) - whole * kHalfPiMiddle) - whole * kHalfPiLow;
+  switch ((n + quarter_turns) & 3) {
+    case 0: return std::sin(rest);
+    case 1: return std::cos(rest);
+    case 2: return -std::sin(rest);
+    default: return -std::cos(rest);
+  }
+}
+
+}  // namespace
+
+Extended sine(Extended radians) { return sine_of_quadrant(radians, 0); }
+Extended cosine(Extended radians) { return sine_of_quadrant(radians, 1); }
 
 }  // namespace outro
