@@ -9,13 +9,13 @@
 #include <deque>
 #include <future>
 #include <mutex>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "frontends/host_signals.h"
 #include "frontends/real_time.h"
 #include "frontends/screen_change.h"
+#include "frontends/window/desktop_video.h"
 #include "frontends/window/screenshot_file.h"
 #include "frontends/window/window_layout.h"
 
@@ -27,7 +27,6 @@ namespace {
 struct Frame {
   std::vector<std::uint8_t> rgba;
   int width = 0, height = 0;
-  BiosMode mode = BiosMode::text80x25;
 };
 
 bool is_modifier_or_lock(SDL_Scancode code) {
@@ -82,7 +81,6 @@ class WindowFrontEnd final : public LiveFrontEnd {
       expand_to_rgba(indexed_, pending_.rgba);
       pending_.width = indexed_.width;
       pending_.height = indexed_.height;
-      pending_.mode = vga.mode();
       pending_fresh_ = true;
     }
     wake_window();
@@ -117,18 +115,11 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // The SDL thread: every SDL call of the program happens here.
   void run_window(std::promise<std::string>& opened) {
     HostSignals::block_in_this_thread();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (std::string error = open_desktop_video(); !error.empty()) {
+      opened.set_value(error);
+      return;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      opened.set_value(std::string("no display can be opened (") + SDL_GetError() + ")");
-      return;
-    }
-    const std::string_view driver = SDL_GetCurrentVideoDriver();
-    if (driver == "offscreen" || driver == "dummy") {
-      SDL_Quit();
-      opened.set_value("the video driver '" + std::string(driver) + "' shows nothing");
-      return;
-    }
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);
     const PixelRect size = initial_window_size(desktop.w, desktop.h);
@@ -168,7 +159,6 @@ class WindowFrontEnd final : public LiveFrontEnd {
           shown_.rgba.swap(pending_.rgba);
           shown_.width = pending_.width;
           shown_.height = pending_.height;
-          shown_.mode = pending_.mode;
           pending_fresh_ = false;
           texture_stale_ = dirty = true;
         }
@@ -218,7 +208,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
       if (texture_stale_) upload();
       int width = 0, height = 0;
       SDL_GetRendererOutputSize(renderer_, &width, &height);
-      const PixelRect place = picture_rect(shown_.mode, width, height);
+      const PixelRect place = picture_rect(width, height);
       const SDL_Rect target{place.x, place.y, place.width, place.height};
       SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }

@@ -1,4 +1,4 @@
-// Integer-factor 4:3 placement of each mode's picture.
+// Whole-multiple 4:3 placement of the monitor's picture.
 #include "frontends/window/window_layout.h"
 
 #include <algorithm>
@@ -7,41 +7,26 @@ namespace outro {
 
 namespace {
 
-struct Size {
-  int width, height;
-};
-
-Size display_size(BiosMode mode) {
-  switch (mode) {
-    case BiosMode::planar640x480: return {640, 480};
-    case BiosMode::linear320x200: return {320, 240};
-    case BiosMode::text80x25: break;
-  }
-  return {720, 540};
-}
-
-// The largest 4:3 rectangle inside the area (at least 4x3).
-Size largest_four_by_three(int width, int height) {
-  const int unit = std::max(1, std::min(width / 4, height / 3));
-  return {4 * unit, 3 * unit};
-}
-
-Size fit(Size unit, int width, int height) {
-  const int factor = std::min(width / unit.width, height / unit.height);
-  if (factor >= 1) return {unit.width * factor, unit.height * factor};
-  return largest_four_by_three(width, height);
-}
+constexpr int kUnitWidth = 640, kUnitHeight = 480;
+// What a desktop's window frame and title bar may take around the drawable area.
+constexpr int kFrameWidth = 32, kFrameHeight = 64;
 
 }  // namespace
 
-PixelRect picture_rect(BiosMode mode, int area_width, int area_height) {
-  const Size size = fit(display_size(mode), area_width, area_height);
-  return {(area_width - size.width) / 2, (area_height - size.height) / 2, size.width, size.height};
+PixelRect picture_rect(int area_width, int area_height) {
+  const int factor = std::min(area_width / kUnitWidth, area_height / kUnitHeight);
+  int width = kUnitWidth * factor, height = kUnitHeight * factor;
+  if (factor < 1) {
+    const int unit = std::max(1, std::min(area_width / 4, area_height / 3));
+    width = 4 * unit;
+    height = 3 * unit;
+  }
+  return {(area_width - width) / 2, (area_height - height) / 2, width, height};
 }
 
 PixelRect initial_window_size(int desktop_width, int desktop_height) {
-  const Size size = fit(display_size(BiosMode::text80x25), desktop_width * 9 / 10, desktop_height * 9 / 10);
-  return {0, 0, size.width, size.height};
+  const PixelRect picture = picture_rect(desktop_width - kFrameWidth, desktop_height - kFrameHeight);
+  return {0, 0, picture.width, picture.height};
 }
 
 }  // namespace outro

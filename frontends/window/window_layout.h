@@ -1,7 +1,5 @@
-// Where the emulated monitor's picture goes in a window: 4:3, sharp, centred.
+// Where the emulated monitor's picture goes in a window: 4:3, sharp, centred, the same in every mode.
 #pragma once
-
-#include "platform/vga.h"
 
 namespace outro {
 
@@ -10,13 +8,14 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// The mode's picture at 4:3 (720x540 text, 640x480, 320x240) times the largest whole factor that
-// fits the drawable area, so columns stay even; when not even one fits, the largest 4:3 rectangle.
-// Centred; the rest is black border.
-PixelRect picture_rect(BiosMode mode, int area_width, int area_height);
+// The monitor's picture in a drawable area. A VGA monitor shows every mode on the same 4:3 screen,
+// so the place does not depend on the mode: the largest whole multiple of 640x480 that fits (the
+// 640x480 mode then has square pixels of one size, and 320x200 whole columns), or, in an area
+// smaller than 640x480, the largest 4:3 rectangle. Centred; the rest is black border.
+PixelRect picture_rect(int area_width, int area_height);
 
-// The window's first size on a desktop of the given usable size: the largest whole multiple of the
-// text mode's 720x540 that leaves a tenth of the desktop free, or 4:3 within that space.
+// The window's first drawable size on a desktop whose usable area (without panels) is given:
+// the picture of `picture_rect` for that area less room for the window's frame and title.
 PixelRect initial_window_size(int desktop_width, int desktop_height);
 
 }  // namespace outro

@@ -1,0 +1,69 @@
+// Tries SDL's desktop video drivers in SDL's order of preference and refuses the headless ones.
+#include "frontends/window/desktop_video.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace outro {
+
+namespace {
+
+bool is_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Whether a driver could reach a desktop here. Without XDG_RUNTIME_DIR no Wayland socket can be
+// found, and asking libwayland anyway only prints a complaint.
+bool worth_trying(std::string_view driver) {
+  if (driver == "x11") return is_set("DISPLAY");
+  if (driver == "wayland") return is_set("XDG_RUNTIME_DIR");
+  return false;
+}
+
+// Drivers that "open" without any screen a person could look at.
+bool shows_nothing(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+std::string init_with(const char* driver) {
+  if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+  if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+    const std::string error = std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows nothing";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return error;
+  }
+  return "";
+}
+
+// Why a desktop driver failed, in the user's terms.
+std::string failure_of(std::string_view driver) {
+  if (driver == "x11") return std::string("the X display ") + std::getenv("DISPLAY") + " cannot be reached";
+  return "no Wayland desktop is running";
+}
+
+}  // namespace
+
+std::string open_desktop_video() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::string error;
+  if (is_set("SDL_VIDEODRIVER")) {
+    error = init_with(nullptr);  // the user's own choice of driver
+  } else {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string_view driver = SDL_GetVideoDriver(i);
+      if (!worth_trying(driver)) continue;
+      if (init_with(driver.data()).empty()) return "";
+      error += (error.empty() ? "" : "; ") + failure_of(driver);
+    }
+    if (error.empty()) error = "DISPLAY is not set and no Wayland desktop was found";
+  }
+  if (error.empty()) return "";
+  SDL_Quit();
+  return "no display can be opened: " + error;
+}
+
+}  // namespace outro

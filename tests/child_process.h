@@ -1,0 +1,51 @@
+// Runs a program as a child process, as a person would start it: own folder, own environment.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace outro::testing {
+
+struct ChildOptions {
+  std::filesystem::path directory = ".";
+  // Changes to the test's own environment: a value sets the variable, nullopt removes it.
+  std::map<std::string, std::optional<std::string>> environment;
+  // Standard output and error go to these files (created anew); standard input is /dev/null.
+  std::filesystem::path stdout_file = "/dev/null";
+  std::filesystem::path stderr_file = "/dev/null";
+};
+
+class ChildProcess {
+ public:
+  // Starts `argv` (argv[0] a path or a name looked up on PATH); pid() is 0 if it could not start.
+  ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options);
+  // A child still running is killed and reaped.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running();
+  void send_signal(int signal) const;
+  // The exit status once the child has exited within `timeout`; a death by signal N gives 128 + N.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = 0;
+  std::optional<int> status_;
+};
+
+// Whether `name` is an executable on PATH.
+bool program_installed(const std::string& name);
+
+// Runs `argv` to its end (killed after `timeout`); its exit status, or nothing after the timeout.
+std::optional<int> run_to_end(const std::vector<std::string>& argv, const ChildOptions& options,
+                              std::chrono::milliseconds timeout);
+
+}  // namespace outro::testing

@@ -1,0 +1,306 @@
+// The real outro program in a window on a private X server (Xvfb): screenshots of the window at
+// known moments against the same moments of an off-screen run, the end of the show, Ctrl+Break and
+// the keys that must do nothing, the ways a person ends it early, and the message without a display.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <thread>
+
+#include "child_process.h"
+#include "frontends/virtual_front_end.h"
+#include "platform/render.h"
+#include "show/show.h"
+#include "temp_folder.h"
+#include "x_display.h"
+
+namespace outro {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ChildOptions;
+using testing::ChildProcess;
+using testing::RgbPicture;
+using testing::TempFolder;
+using testing::XServer;
+
+constexpr const char* kWindowTitle = "outro";
+constexpr const char* kStartTicks = "1000";
+constexpr const char* kCredits = "first\r\nsecond\r\nthird\r\n";
+// On a 1600x1200 screen without panels the window opens at twice 640x480.
+constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
+constexpr int kWindowWidth = 1280, kWindowHeight = 960;
+// The whole show lasts about 21 s (its pauses); every wait allows for a slow, loaded machine.
+constexpr auto kShowTimeout = 90s;
+constexpr auto kActionTimeout = 15s;
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where a picture is expected in a screenshot.
+struct Place {
+  int x, y, width, height;
+};
+
+// Whether the screenshot shows `frame` scaled into `place` by nearest-neighbour sampling, with
+// black everywhere else. A screen pixel may show any source pixel its footprint overlaps, since
+// renderers differ in how they round sampling positions at pixel edges.
+bool shows(const RgbPicture& shot, const IndexedFrame& frame, const Place& place) {
+  const double step_x = static_cast<double>(frame.width) / place.width;
+  const double step_y = static_cast<double>(frame.height) / place.height;
+  const auto colour = [&](int x, int y) {
+    const Rgb8 c = frame.palette[frame.pixels[static_cast<std::size_t>(y) * frame.width + x]];
+    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+  };
+  const auto overlapped = [](int dest, double step, int limit) {
+    const int first = std::max(0, static_cast<int>(dest * step + 1e-6));
+    const int last = std::min(limit - 1, static_cast<int>((dest + 1) * step - 1e-6));
+    return std::pair{first, last};
+  };
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const int px = x - place.x, py = y - place.y;
+      const std::uint32_t seen = shot.at(x, y);
+      if (px < 0 || py < 0 || px >= place.width || py >= place.height) {
+        if (seen != 0) return false;
+        continue;
+      }
+      const auto [x0, x1] = overlapped(px, step_x, frame.width);
+      const auto [y0, y1] = overlapped(py, step_y, frame.height);
+      bool match = false;
+      for (int sy = y0; sy <= y1 && !match; ++sy)
+        for (int sx = x0; sx <= x1 && !match; ++sx) match = colour(sx, sy) == seen;
+      if (!match) return false;
+    }
+  }
+  return true;
+}
+
+// The same show off-screen: the picture at the start of every pause, by scene, and the final screen.
+struct ReferenceShow : ShowObserver {
+  explicit ReferenceShow(const fs::path& credits_directory) {
+    VirtualFrontEnd front_end;
+    Machine machine(front_end, TickClock::at_tick(std::stoul(kStartTicks)), MachineConfig{0, true});
+    Show show(machine, ShowOptions{credits_directory, this});
+    run_show(show);
+    render_indexed(machine.vga(), final_cursor_on, RenderPhase{true, true});
+    render_indexed(machine.vga(), final_cursor_off, RenderPhase{false, true});
+  }
+  void pause_started(const Show& show, std::string_view scene) override {
+    render_indexed(show.machine.vga(), pauses[std::string(scene)].emplace_back());
+  }
+  std::map<std::string, std::vector<IndexedFrame>> pauses;
+  IndexedFrame final_cursor_on, final_cursor_off;
+};
+
+class WindowShow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xwd", "xdotool"})
+      if (!testing::program_installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh)";
+    show_folder = folder.make_folder("show");
+    folder.write("show/surpri~1.txt", kCredits);
+    x = std::make_unique<XServer>(kScreenWidth, kScreenHeight, folder.make_folder("x"));
+    ASSERT_FALSE(x->display().empty()) << read_file(folder.path() / "x" / "xvfb.log");
+  }
+
+  // Starts outro in the show folder on the private display, drawing at once, from a fixed tick.
+  void start(std::map<std::string, std::optional<std::string>> settings = {}) {
+    ChildOptions options;
+    options.directory = show_folder;
+    options.stdout_file = folder.path() / "stdout.txt";
+    options.stderr_file = folder.path() / "stderr.txt";
+    options.environment = {{"DISPLAY", x->display()},     {"WAYLAND_DISPLAY", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}, {"OUTRO_DISPLAY", std::nullopt},
+                           {"OUTRO_HOLD", std::nullopt},  {"OUTRO_START_TICKS", kStartTicks},
+                           {"OUTRO_SPEED", "max"}};
+    for (auto& [name, value] : settings) options.environment[name] = value;
+    outro = std::make_unique<ChildProcess>(std::vector<std::string>{OUTRO_BINARY_DIR "/outro"}, options);
+    ASSERT_NE(outro->pid(), 0);
+  }
+
+  std::string errors() const { return read_file(folder.path() / "stderr.txt"); }
+
+  // Takes screenshots until one satisfies `wanted` or the program ends or `timeout` passes.
+  bool wait_for_screen(const std::function<bool(const RgbPicture&)>& wanted, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline && outro->running()) {
+      if (const auto shot = x->capture(kWindowTitle)) {
+        last_shot = *shot;
+        if (wanted(*shot)) return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  bool wait_for_window() {
+    return wait_for_screen([](const RgbPicture&) { return true; }, kActionTimeout);
+  }
+  // A screenshot showing one of `frames` at the full size of the window as it opened.
+  static bool shows_one_of(const RgbPicture& shot, const std::vector<IndexedFrame>& frames) {
+    if (shot.width != kWindowWidth || shot.height != kWindowHeight) return false;
+    for (const IndexedFrame& frame : frames)
+      if (shows(shot, frame, Place{0, 0, kWindowWidth, kWindowHeight})) return true;
+    return false;
+  }
+
+  TempFolder folder;
+  fs::path show_folder;
+  std::unique_ptr<XServer> x;
+  std::unique_ptr<ChildProcess> outro;
+  RgbPicture last_shot;
+};
+
+TEST_F(WindowShow, ShowsEveryModeScaledInTheSameWindowAndEndsAfterTheShowWithoutHold) {
+  start({{"OUTRO_HOLD", "0"}});
+  const ReferenceShow reference(show_folder);
+  ASSERT_TRUE(wait_for_window());
+  EXPECT_EQ(last_shot.width, kWindowWidth);
+  EXPECT_EQ(last_shot.height, kWindowHeight);
+
+  // 640x480 at twice its size: the credits list during the 2 s pause after its last entry.
+  const std::vector<IndexedFrame> credits_end = {reference.pauses.at("credits").back()};
+  EXPECT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, credits_end); }, kShowTimeout))
+      << "the end of the credits list never showed";
+  // 320x200 at 4 x 4.8: the globes, each held for half a second.
+  const std::vector<IndexedFrame>& globes = reference.pauses.at("globes");
+  ASSERT_EQ(globes.size(), 5u);
+  EXPECT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, globes); }, kShowTimeout))
+      << "no globe picture showed";
+
+  EXPECT_EQ(outro->wait_for_exit(kShowTimeout), 0);
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(WindowShow, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHostKeysPassItBy) {
+  start();
+  const ReferenceShow reference(show_folder);
+  ASSERT_TRUE(wait_for_window());
+
+  // "POWER FAILURE..." (720x400 text scaled to 1280x960), the cursor seen both on and off.
+  bool cursor_on_seen = false, cursor_off_seen = false;
+  EXPECT_TRUE(wait_for_screen(
+      [&](const RgbPicture& shot) {
+        cursor_on_seen |= shows_one_of(shot, {reference.final_cursor_on});
+        cursor_off_seen |= shows_one_of(shot, {reference.final_cursor_off});
+        return cursor_on_seen && cursor_off_seen;
+      },
+      kShowTimeout))
+      << "cursor on seen: " << cursor_on_seen << ", off seen: " << cursor_off_seen;
+
+  // The screenshot key: a PNG of the text screen at its own 720x400 in the current folder.
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"F12"}));
+  const auto deadline = std::chrono::steady_clock::now() + kActionTimeout;
+  while (errors().find(".png") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  std::vector<fs::path> pngs;
+  for (const auto& entry : fs::directory_iterator(show_folder))
+    if (entry.path().extension() == ".png") pngs.push_back(entry.path());
+  ASSERT_EQ(pngs.size(), 1u) << errors();
+  EXPECT_EQ(errors(), "outro: screenshot written to " + pngs[0].string() + "\n");
+  const std::string png = read_file(pngs[0]);
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x02\xd0\0\0\x01\x90", 12)) << "not a 720x400 PNG";
+
+  // Resized by the user: the picture stays at twice 640x480, centred between black borders.
+  ASSERT_TRUE(x->xdotool({"search", "--name", "^outro$", "windowmove", "--sync", "0", "0", "windowsize", "--sync",
+                          "1500", "1000"}));
+  const std::vector<IndexedFrame> final_screen = {reference.final_cursor_on, reference.final_cursor_off};
+  EXPECT_TRUE(wait_for_screen(
+      [&](const RgbPicture& shot) {
+        if (shot.width != 1500 || shot.height != 1000) return false;
+        for (const IndexedFrame& frame : final_screen)
+          if (shows(shot, frame, Place{110, 20, 1280, 960})) return true;
+        return false;
+      },
+      kActionTimeout));
+
+  // Full-screen toggles and the screenshot key belong to the host: the hold goes on.
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"F11", "F11", "alt+Return", "alt+Return", "Shift_L", "Control_L"}));
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(outro->running());
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"space"}));
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
+}
+
+// Ctrl+Break during the detuning bar ends the show at the bar's next character; the other keys,
+// Ctrl+C and the break keys alone or with Shift or Alt among them, change nothing.
+class WindowBreakKey : public WindowShow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowBreakKey, EndsTheShowAtItsNextTextWhileOtherKeysDoNothing) {
+  start({{"OUTRO_HOLD", "0"}});
+  const ReferenceShow reference(show_folder);
+  ASSERT_TRUE(wait_for_screen(
+      [&](const RgbPicture& shot) { return shows_one_of(shot, reference.pauses.at("detuning")); }, kShowTimeout))
+      << "the detuning bar never showed";
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"ctrl+c", "a", "Return", "Escape", "Pause", "Scroll_Lock",
+                                           "shift+ctrl+Pause", "alt+ctrl+Scroll_Lock"}));
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(outro->running()) << "a key other than Ctrl+Break ended the show";
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {GetParam()}));
+  // Without the break the show would run for 13 s more.
+  EXPECT_EQ(outro->wait_for_exit(10s), 0);
+  EXPECT_EQ(errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseAndScrollLock, WindowBreakKey, ::testing::Values("ctrl+Pause", "ctrl+Scroll_Lock"));
+
+enum class Ending { sigterm, sigint, close_button };
+
+class WindowEnding : public WindowShow, public ::testing::WithParamInterface<Ending> {};
+
+// The show would run on and then hold its last screen: only the host's request ends it.
+TEST_P(WindowEnding, EndsTheProgramAtOnceWithStatusZero) {
+  start();
+  ASSERT_TRUE(wait_for_window());
+  switch (GetParam()) {
+    case Ending::sigterm: outro->send_signal(SIGTERM); break;
+    case Ending::sigint: outro->send_signal(SIGINT); break;
+    case Ending::close_button: ASSERT_TRUE(x->request_close(kWindowTitle)); break;
+  }
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
+  EXPECT_EQ(errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(HostRequests, WindowEnding,
+                         ::testing::Values(Ending::sigterm, Ending::sigint, Ending::close_button));
+
+TEST(WindowWithoutDisplay, SaysThatNoDisplayCanBeOpenedAndFailsWhenOutputIsNoTerminal) {
+  struct Case {
+    std::optional<std::string> outro_display;
+    bool runtime_folder;  // XDG_RUNTIME_DIR set (to a folder without any Wayland desktop)
+  };
+  const Case cases[] = {{std::nullopt, false}, {std::nullopt, true}, {"window", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outro_display.value_or("(unset)") + (c.runtime_folder ? " with" : " without") +
+                 " XDG_RUNTIME_DIR");
+    TempFolder folder;
+    folder.write("surpri~1.txt", kCredits);
+    ChildOptions options;
+    options.directory = folder.path();
+    options.stdout_file = folder.path() / "stdout.txt";
+    options.stderr_file = folder.path() / "stderr.txt";
+    options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}, {"OUTRO_DISPLAY", c.outro_display},
+                           {"OUTRO_HOLD", "0"},           {"OUTRO_SPEED", "max"},
+                           {"XDG_RUNTIME_DIR", std::nullopt}};
+    if (c.runtime_folder) options.environment["XDG_RUNTIME_DIR"] = folder.make_folder("run").string();
+    const auto status = testing::run_to_end({OUTRO_BINARY_DIR "/outro"}, options, kActionTimeout);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    const std::string errors = read_file(folder.path() / "stderr.txt");
+    EXPECT_NE(errors.find("no display can be opened"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("OUTRO_DISPLAY=offscreen"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("XDG_RUNTIME_DIR"), std::string::npos) << errors;
+    EXPECT_EQ(read_file(folder.path() / "stdout.txt"), "");
+  }
+}
+
+}  // namespace
+}  // namespace outro

@@ -1,0 +1,58 @@
+// A private X server (Xvfb) for tests of the window, and what a person does to a window on it:
+// screenshots with xwd, keys and resizes with xdotool, and the close button's request.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace outro::testing {
+
+// 8-bit R, G, B per pixel, row by row from the top.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+  }
+};
+
+// Reads a ZPixmap XWD file of 24 or 32 bits per pixel (what xwd writes on a TrueColor screen).
+std::optional<RgbPicture> read_xwd(const std::filesystem::path& file);
+
+class XServer {
+ public:
+  // Starts Xvfb on a free display number of its own choosing, with one screen of the given size.
+  XServer(int width, int height, const std::filesystem::path& scratch_folder);
+  ~XServer();
+
+  // Empty when Xvfb is not installed or did not start.
+  const std::string& display() const { return display_; }
+
+  // The window titled `title` as xwd captures it, or nothing while there is no such window.
+  std::optional<RgbPicture> capture(const std::string& title) const;
+  // Runs xdotool with `args` on this display; whether it succeeded.
+  bool xdotool(const std::vector<std::string>& args) const;
+  // Focuses the window titled `title` and types `keys` (xdotool key names, e.g. "ctrl+Pause").
+  bool press_keys(const std::string& title, const std::vector<std::string>& keys) const;
+  // Asks the window titled `title` to close, as a window manager's close button does.
+  bool request_close(const std::string& title) const;
+
+ private:
+  std::optional<std::string> window_id(const std::string& title) const;
+  // Runs an X tool on this display with standard output into `stdout_file`; whether it succeeded.
+  bool run_tool(const std::vector<std::string>& argv, const std::filesystem::path& stdout_file) const;
+
+  std::filesystem::path scratch_;
+  std::unique_ptr<ChildProcess> server_;
+  std::string display_;
+};
+
+}  // namespace outro::testing
