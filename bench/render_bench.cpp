@@ -1,0 +1,73 @@
+// outro-render's throughput: seconds of show rendered per second of wall time, to numbered frames
+// and to an H.264 video through ffmpeg, at the default size and a small one.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "frontends/offscreen_run.h"
+#include "frontends/render/render_job.h"
+#include "frontends/render/video_encoder.h"
+
+namespace outro::bench {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::uint32_t kStartTicks = 655360;
+
+RenderOptions render_options(int width) {
+  RenderOptions options;
+  options.width = width;
+  options.height = width * 3 / 4;
+  options.start_ticks = kStartTicks;
+  options.credits_directory = OUTRO_SOURCE_DIR "/data";
+  return options;
+}
+
+// The show's emulated length with these options, from a run without any output.
+double show_seconds(const RenderOptions& options) {
+  OffscreenOptions show;
+  show.start_ticks = kStartTicks;
+  show.stores_per_second = options.stores_per_second;
+  show.credits_directory = options.credits_directory;
+  return std::chrono::duration<double>(run_offscreen(show).length).count();
+}
+
+// Renders with `with_output` applied to the options, into a fresh folder each time.
+template <typename WithOutput>
+void render(benchmark::State& state, WithOutput with_output) {
+  std::string pattern = (fs::temp_directory_path() / "outro-render-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return state.SkipWithError("no temporary folder");
+  const fs::path folder = pattern;
+  RenderOptions options = render_options(static_cast<int>(state.range(0)));
+  with_output(options, folder);
+  const double seconds = show_seconds(options);
+  std::FILE* messages = std::tmpfile();
+  for (auto _ : state) {
+    if (run_render(options, messages, false) != 0) state.SkipWithError("outro-render failed");
+  }
+  std::fclose(messages);
+  fs::remove_all(folder);
+  state.counters["show_s_per_wall_s"] =
+      benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_RenderFrames(benchmark::State& state) {
+  render(state, [](RenderOptions& options, const fs::path& folder) { options.frames_directory = folder / "frames"; });
+}
+BENCHMARK(BM_RenderFrames)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_RenderVideoMp4(benchmark::State& state) {
+  if (!find_ffmpeg()) return state.SkipWithError("ffmpeg is not installed");
+  render(state, [](RenderOptions& options, const fs::path& folder) {
+    options.video = folder / "show.mp4";
+    options.video_format = VideoFormat::mp4;
+  });
+}
+BENCHMARK(BM_RenderVideoMp4)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace outro::bench
