@@ -1,0 +1,338 @@
+// outro-render as a program: the video checked with ffprobe, repeatable frames and snapshots, the
+// snapshot list of a short show, the run-time error's status and screen, usage errors, the progress line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "indexed_png.h"
+#include "platform/tick_clock.h"
+#include "temp_folder.h"
+
+namespace outro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildOptions;
+using testing::ChildProcess;
+
+constexpr std::chrono::minutes kRunLimit{10};  // far above any run here, even on a loaded machine
+const fs::path kTool = fs::path(OUTRO_BINARY_DIR) / "outro-render";
+constexpr int kCreditLines = 4;
+
+// The show's length when drawing takes no time: every pause then starts on a tick boundary and
+// lasts its whole number of ticks. Ticks per pause from the script: 60 flashes of 2, 36 before the
+// spiral, 18 after the heading, one per entry (L + 1 + 27 of them), 36 after the last entry, 9 per
+// globe, 36 on white, 30 collapse passes of 1, 16 fading colours of 2.
+Nanos paced_length_at_max_speed(int credit_lines) {
+  const std::int64_t ticks = 60 * 2 + 36 + 18 + (credit_lines + 1 + 27) + 36 + 5 * 9 + 36 + 30 + 16 * 2;
+  return Nanos(ticks * 65536 * 1'000'000'000LL / 1193180);
+}
+
+std::string file_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ChildResult {
+  std::optional<int> exit_status;  // none: still running at the limit
+  std::string out, err;
+};
+
+// Runs `argv` to its end with its output caught in files of `scratch`.
+ChildResult run_child(const std::vector<std::string>& argv, const fs::path& scratch, ChildOptions options = {}) {
+  options.stdout_file = scratch / "stdout";
+  options.stderr_file = scratch / "stderr";
+  ChildProcess child(argv, options);
+  ChildResult result;
+  result.exit_status = child.wait_for_exit(kRunLimit);
+  result.out = file_bytes(options.stdout_file);
+  result.err = file_bytes(options.stderr_file);
+  return result;
+}
+
+// The video stream's fields as ffprobe reports them.
+std::map<std::string, std::string> probe_video(const fs::path& video, const fs::path& scratch) {
+  const ChildResult probe = run_child({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                                       "-show_entries",
+                                       "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames", "-of",
+                                       "default=noprint_wrappers=1", video.string()},
+                                      scratch);
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(probe.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return fields;
+}
+
+std::vector<std::string> file_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+struct RenderTool : ::testing::Test {
+  void SetUp() override {
+    std::string credits;
+    for (int i = 1; i <= kCreditLines; ++i) credits += "credit " + std::to_string(i) + "\r\n";
+    folder.write("surpri~1.txt", credits);
+  }
+
+  // Runs outro-render on the test's credits at a fixed start tick, with `args` after them.
+  ChildResult render(std::vector<std::string> args, const fs::path& credits = {}) const {
+    args.insert(args.begin(), {"--credits", (credits.empty() ? folder.path() : credits).string(),
+                               "--start-ticks", "4321"});
+    args.insert(args.begin(), kTool.string());
+    return run_child(args, scratch);
+  }
+  fs::path at(const std::string& name) const { return folder.path() / name; }
+
+  testing::TempFolder folder;
+  testing::TempFolder scratch_folder;
+  const fs::path& scratch = scratch_folder.path();
+};
+
+struct RenderVideo : RenderTool {
+  void SetUp() override {
+    RenderTool::SetUp();
+    if (!testing::program_installed("ffmpeg") || !testing::program_installed("ffprobe")) {
+      GTEST_SKIP() << "ffmpeg or ffprobe not installed";
+    }
+  }
+};
+
+TEST_F(RenderVideo, Mp4HasTheSizeTheMonitorRateAndThePacedLengthOfTheShow) {
+  const ChildResult run = render({"--video", at("show.mp4").string(), "--size", "320x240", "--speed", "max"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "quiet when standard error is not a terminal";
+
+  auto fields = probe_video(at("show.mp4"), scratch);
+  EXPECT_EQ(fields["codec_name"], "h264");
+  EXPECT_EQ(fields["pix_fmt"], "yuv420p");
+  EXPECT_EQ(fields["width"], "320");
+  EXPECT_EQ(fields["height"], "240");
+  EXPECT_EQ(fields["r_frame_rate"], "283220/4041");  // 28.322 MHz / (900 x 449)
+  const double seconds = std::stod(fields["nb_read_frames"]) * 4041 / 283220;
+  const double expected = std::chrono::duration<double>(paced_length_at_max_speed(kCreditLines)).count();
+  // Frames run up to the show's end, plus the closing frame of its final screen.
+  EXPECT_GE(seconds, expected);
+  EXPECT_LE(seconds, expected + 2.0 * 4041 / 283220);
+}
+
+TEST_F(RenderVideo, EveryContainerGetsItsCodecAtTheRequestedRate) {
+  struct Case {
+    std::string file, codec, pix_fmt;
+  };
+  for (const Case& c : {Case{"show.webm", "vp9", "yuv420p"}, Case{"show.mkv", "h264", "yuv420p"},
+                        Case{"show.gif", "gif", ""}}) {
+    const ChildResult run = render({"--video", at(c.file).string(), "--size", "160x120", "--speed", "max", "--fps", "8"});
+    ASSERT_EQ(run.exit_status, 0) << c.file << ": " << run.err;
+    auto fields = probe_video(at(c.file), scratch);
+    EXPECT_EQ(fields["codec_name"], c.codec) << c.file;
+    if (!c.pix_fmt.empty()) {
+      EXPECT_EQ(fields["pix_fmt"], c.pix_fmt) << c.file;
+    }
+    EXPECT_EQ(fields["width"], "160") << c.file;
+    EXPECT_EQ(fields["r_frame_rate"], "8/1") << c.file;
+    const int frames = std::stoi(fields["nb_read_frames"]);
+    const double expected = std::chrono::duration<double>(paced_length_at_max_speed(kCreditLines)).count() * 8;
+    EXPECT_GE(frames, expected) << c.file;
+    EXPECT_LE(frames, expected + 2) << c.file;
+  }
+}
+
+// At the default drawing speed the spiral grows over many frames and the bar's flicker follows
+// the start tick: both must come out the same every time.
+TEST_F(RenderTool, TheSameOptionsGiveIdenticalFramesAndSnapshots) {
+  const auto run_into = [&](const std::string& name) {
+    return render({"--frames", at(name + "-frames").string(), "--snapshots", at(name + "-snapshots").string(),
+                   "--size", "160x120"});
+  };
+  const ChildResult first = run_into("first");
+  const ChildResult second = run_into("second");
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  ASSERT_EQ(second.exit_status, 0) << second.err;
+
+  for (const std::string kind : {"-frames", "-snapshots"}) {
+    const std::vector<std::string> names = file_names(at("first" + kind));
+    ASSERT_EQ(names, file_names(at("second" + kind))) << kind;
+    ASSERT_GT(names.size(), 100u) << kind;
+    for (const std::string& name : names) {
+      ASSERT_EQ(file_bytes(at("first" + kind) / name), file_bytes(at("second" + kind) / name)) << name;
+    }
+  }
+  const std::vector<std::string> frames = file_names(at("first-frames"));
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06zu.png", i);
+    ASSERT_EQ(frames[i], name);
+  }
+}
+
+TEST_F(RenderTool, SnapshotsNameEveryPauseSceneEndAndTheFinalScreen) {
+  const ChildResult run = render({"--snapshots", at("snapshots").string(), "--speed", "max"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  // Pauses and scene ends in the order of the script; text screens also get a .txt.
+  struct Stage {
+    std::string label;
+    int count;
+    bool text;
+  };
+  const std::vector<Stage> script = {
+      {"detuning-pause", 60, true},  {"detuning-end", 1, true},
+      {"spiral-pause", 1, false},    {"spiral-end", 1, false},
+      {"credits-pause", 1 + (kCreditLines + 1 + 27) + 1, false}, {"credits-end", 1, false},
+      {"globes-pause", 5, false},    {"globes-end", 1, false},
+      {"power_off-pause", 1 + 30 + 16, false}, {"power_off-end", 1, true},
+      {"final", 1, true}};
+  std::vector<std::string> expected;
+  int number = 0;
+  for (const Stage& stage : script) {
+    for (int i = 0; i < stage.count; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%04d-%s", ++number, stage.label.c_str());
+      expected.push_back(std::string(name) + ".png");
+      if (stage.text) expected.push_back(std::string(name) + ".txt");
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(file_names(at("snapshots")), expected);
+}
+
+TEST_F(RenderTool, MissingCreditsRenderTheReportAndExitWithItsNumber) {
+  const fs::path empty = folder.make_folder("no-credits");
+  const ChildResult run = render({"--snapshots", at("snapshots").string(), "--frames", at("frames").string(),
+                                  "--size", "160x120", "--speed", "max"},
+                                 empty);
+  EXPECT_EQ(run.exit_status, 53);
+  EXPECT_EQ(line_count(run.err), 1) << run.err;
+  EXPECT_NE(run.err.find("53"), std::string::npos) << run.err;
+
+  EXPECT_EQ(file_names(at("snapshots")), (std::vector<std::string>{"0001-final.png", "0001-final.txt"}));
+  std::ifstream text(at("snapshots") / "0001-final.txt");
+  std::string row1, row2;
+  std::getline(text, row1);
+  std::getline(text, row2);
+  EXPECT_EQ(row1, "");
+  EXPECT_EQ(row2.rfind("Error 53 at pgm-ctr: ", 0), 0u) << row2;
+
+  // The video's last frame shows the report: light grey glyphs on the black screen.
+  const std::vector<std::string> frames = file_names(at("frames"));
+  ASSERT_FALSE(frames.empty());
+  const auto last = testing::read_indexed_png(at("frames") / frames.back());
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->width, 160);
+  EXPECT_TRUE(std::any_of(last->indices.begin(), last->indices.end(), [](auto i) { return i != 0; }));
+}
+
+TEST_F(RenderTool, BadOptionsAndUnwritableOutputsExitWith2AndOneLineBeforeTheShowRuns) {
+  const fs::path file = folder.write("plain-file", "x");
+  fs::create_directory(at("folder.mp4"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"--size", "320x200"},
+      {"--video", at("show.avi").string()},
+      {"--speed", "fast"},
+      {"--colour"},
+      {"--snapshots", file.string()},
+      {"--snapshots", (file / "sub").string()},
+      {"--video", at("missing/show.mp4").string()},
+      {"--video", at("folder.mp4").string()},
+  };
+  for (std::vector<std::string> args : cases) {
+    const std::string shown = args[0] + " " + (args.size() > 1 ? args[1] : "");
+    args.insert(args.end(), {"--frames", at("frames").string()});
+    const ChildResult run = render(args);
+    EXPECT_EQ(run.exit_status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(line_count(run.err), 1) << shown << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("outro-render: ", 0), 0u) << shown << ": " << run.err;
+    EXPECT_TRUE(!fs::exists(at("frames")) || fs::is_empty(at("frames"))) << shown << ": frames were written";
+  }
+}
+
+TEST_F(RenderTool, AMissingFfmpegSaysHowToInstallIt) {
+  ChildOptions no_programs;
+  no_programs.environment["PATH"] = folder.make_folder("empty-path").string();
+  const ChildResult run =
+      run_child({kTool.string(), "--video", at("show.mp4").string(), "--credits", folder.path().string()}, scratch,
+                no_programs);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(line_count(run.err), 1) << run.err;
+  EXPECT_NE(run.err.find("apt-get install ffmpeg"), std::string::npos) << run.err;
+}
+
+// Runs `argv` with its standard error on a pseudo-terminal; returns what the terminal received.
+ChildResult run_on_terminal(const std::vector<std::string>& argv, const fs::path& scratch) {
+  ChildResult result;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+  ChildOptions options;
+  options.stdout_file = scratch / "stdout";
+  options.stderr_file = ptsname(master);
+  const int terminal = open(options.stderr_file.c_str(), O_RDWR | O_NOCTTY);  // held open: no EIO between writes
+  ChildProcess child(argv, options);
+  const auto drain = [&](int timeout_ms) {
+    pollfd ready{master, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&ready, 1, timeout_ms) == 1) {
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      result.err.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  while (child.running() && std::chrono::steady_clock::now() < deadline) drain(50);
+  drain(0);
+  result.exit_status = child.wait_for_exit(std::chrono::milliseconds(0));
+  result.out = file_bytes(options.stdout_file);
+  close(terminal);
+  close(master);
+  return result;
+}
+
+TEST_F(RenderTool, AProgressLineIsDrawnWhenStandardErrorIsATerminal) {
+  const ChildResult run =
+      run_on_terminal({kTool.string(), "--credits", folder.path().string(), "--start-ticks", "0", "--frames",
+                       at("frames").string(), "--size", "160x120", "--speed", "max"},
+                      scratch);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  // The last redraw reports the whole show and every frame written, then the line is ended.
+  ASSERT_GT(run.err.size(), 3u);
+  const std::size_t last = run.err.rfind('\r', run.err.size() - 3);
+  ASSERT_NE(last, std::string::npos) << run.err;
+  const std::string line = run.err.substr(last + 1);
+  const std::string frames = std::to_string(file_names(at("frames")).size()) + " frames";
+  EXPECT_NE(line.find("[##############################]"), std::string::npos) << line;
+  EXPECT_NE(line.find(frames), std::string::npos) << line;
+  EXPECT_NE(line.find("0:00 left"), std::string::npos) << line;
+  EXPECT_EQ(run.err.substr(run.err.size() - 2), "\r\n");  // the terminal turns the line feed into CR LF
+}
+
+TEST_F(RenderTool, HelpListsEveryOption) {
+  const ChildResult run = run_child({kTool.string(), "--help"}, scratch);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* option : {"--video", "--frames", "--snapshots", "--fps", "--size", "--start-ticks", "--speed",
+                             "--credits", "--help"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace outro
