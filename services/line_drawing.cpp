@@ -74,7 +74,17 @@ void DisplayServices::draw_line(float x1, float y1, float x2, float y2, std::int
   if (!clip_to_screen(line)) return;
   const auto index = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 15);
   std::uint8_t* const pixels = vga_.planar().data();
-  const std::uint32_t stores = trace_line(line, [pixels, index](int x, int y) { pixels[y * kPlanarWidth + x] = index; });
+  // A pen that walks video memory by address, so that each pixel costs one store.
+  struct MemoryPen {
+    std::uint8_t* const pixels;
+    const std::uint8_t index;
+    std::uint8_t* at = nullptr;
+    void move_to(int x, int y) { at = pixels + y * kPlanarWidth + x; }
+    void move_columns(int n) { at += n; }
+    void move_rows(int n) { at += n * kPlanarWidth; }
+    void set() { *at = index; }
+  } pen{pixels, index};
+  const std::uint32_t stores = trace_line(line, pen);
   machine_.bill_stores(stores);
 }
 
