@@ -1,17 +1,15 @@
 // outro-render as a program: the video checked with ffprobe, repeatable frames and snapshots, the
 // snapshot list of a short show, the run-time error's status and screen, usage errors, the progress line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "child_process.h"
 #include "indexed_png.h"
