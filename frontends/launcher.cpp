@@ -100,9 +100,13 @@ int run_live(LiveFrontEnd& front_end, const HostSettings& settings) {
   ShowOutcome outcome;
   try {
     outcome = run_show(show);
-    if (settings.hold && front_end.holds_final_screen()) hold_final_screen(machine);
   } catch (const HostQuit&) {
     return 0;  // the window was closed or the host asked the program to end
+  }
+  try {
+    if (settings.hold && front_end.holds_final_screen()) hold_final_screen(machine);
+  } catch (const HostQuit&) {
+    // Closing the window ends the hold as a key does: the show's outcome still counts.
   }
   front_end.finish(machine.vga());
   report_error_line(outcome);

@@ -271,6 +271,19 @@ TEST_P(WindowEnding, EndsTheProgramAtOnceWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(HostRequests, WindowEnding,
                          ::testing::Values(Ending::sigterm, Ending::sigint, Ending::close_button));
 
+// A run-time error stays readable in the window; closing it then ends the hold as a key does.
+TEST_F(WindowShow, ClosingTheWindowAfterARunTimeErrorStillReportsTheError) {
+  fs::remove(show_folder / "surpri~1.txt");
+  start();
+  const ReferenceShow reference(show_folder);
+  const std::vector<IndexedFrame> report = {reference.final_cursor_on, reference.final_cursor_off};
+  ASSERT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kShowTimeout))
+      << "the error report never showed";
+  ASSERT_TRUE(x->request_close(kWindowTitle));
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 53);
+  EXPECT_NE(errors().find("53"), std::string::npos) << errors();
+}
+
 TEST(WindowWithoutDisplay, SaysThatNoDisplayCanBeOpenedAndFailsWhenOutputIsNoTerminal) {
   struct Case {
     std::optional<std::string> outro_display;
