@@ -1,0 +1,175 @@
+// The real outro program in a terminal (tmux): the text screen as characters in its colours, the
+// pictures, resizes, and the terminal given back with the final rows on every way out.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+#include "temp_folder.h"
+#include "tmux_pane.h"
+
+namespace outro {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::shell_quoted;
+using testing::TempFolder;
+using testing::TmuxPane;
+
+namespace fs = std::filesystem;
+
+const fs::path kOutro = fs::path(OUTRO_BINARY_DIR) / "outro";
+constexpr const char* kTitle = "KORVENT outro for Tremolux 2000...";
+// Timeouts far beyond the show's 20 s, for a loaded machine.
+constexpr auto kShowTimeout = 180s;
+constexpr auto kReactionTimeout = 60s;
+
+std::vector<std::string> non_empty(std::vector<std::string> rows) {
+  rows.erase(std::remove(rows.begin(), rows.end(), ""), rows.end());
+  return rows;
+}
+
+bool has_row(const std::vector<std::string>& rows, const std::string& row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+// outro run in a 100x40 pane from a folder of its own, on instant drawing and a fixed start tick,
+// through a wrapper that records its process id and then its exit status, and keeps the pane.
+class TerminalShow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  void start(bool with_credits = true) {
+    if (with_credits) folder_.write("surpri~1.txt", "alpha\r\nbeta\r\n");
+    const std::string dir = folder_.path().string();
+    folder_.write("run.sh", "cd " + shell_quoted(dir) +
+                                " || exit 1\n"
+                                "unset OUTRO_HOLD OUTRO_SNAPSHOTS\n"
+                                "export OUTRO_DISPLAY=terminal OUTRO_SPEED=max OUTRO_START_TICKS=1000\n"
+                                "sh -c 'echo $$ > pid; exec \"$0\"' " +
+                                shell_quoted(kOutro.string()) +
+                                "\n"
+                                "echo $? > status.part && mv status.part status\n"
+                                "exec sleep 600\n");
+    pane_ = std::make_unique<TmuxPane>(folder_.path(), 100, 40, "sh " + shell_quoted(dir + "/run.sh"));
+    ASSERT_TRUE(pane_->started());
+  }
+
+  bool title_at(int left) const {
+    return has_row(pane_->rows(), std::string(static_cast<std::size_t>(left - 1), ' ') + kTitle);
+  }
+
+  // The exit status once the program has ended.
+  std::optional<int> exit_status() const {
+    std::optional<int> status;
+    eventually(
+        [&] {
+          std::ifstream in(folder_.path() / "status");
+          int value = 0;
+          if (in >> value) status = value;
+          return status.has_value();
+        },
+        kShowTimeout);
+    return status;
+  }
+
+  pid_t outro_pid() const {
+    pid_t pid = 0;
+    std::ifstream(folder_.path() / "pid") >> pid;
+    return pid;
+  }
+
+  void expect_terminal_restored() const {
+    EXPECT_EQ(pane_->query("#{alternate_on} #{cursor_flag}"), "0 1") << "alternate screen left, cursor shown";
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+TEST_F(TerminalShow, WholeShowInCharactersAndPicturesFollowingResizesEndsOnThePrompt) {
+  start();
+  // The 80x25 text screen, centred in 100x40: light grey characters on black, nothing else.
+  ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout)) << "title never shown";
+  EXPECT_EQ(pane_->query("#{alternate_on} #{cursor_flag}"), "1 0") << "alternate screen, cursor hidden";
+  const std::vector<std::string> coloured = pane_->rows(true);
+  const auto title_row = std::find_if(coloured.begin(), coloured.end(),
+                                      [](const std::string& row) { return row.find(kTitle) != std::string::npos; });
+  ASSERT_NE(title_row, coloured.end());
+  EXPECT_NE(title_row->find("\x1b[38;2;170;170;170m\x1b[48;2;0;0;0m"), std::string::npos) << *title_row;
+
+  // A narrower terminal: the grid moves to its new centre.
+  pane_->resize(90, 30);
+  EXPECT_TRUE(eventually([&] { return title_at(6); }, kReactionTimeout)) << "resize not followed";
+
+  // The 640x480 and 320x200 screens as block-symbol pictures.
+  const std::regex blocks("[\u2580-\u259f]");
+  EXPECT_TRUE(eventually(
+      [&] {
+        const std::vector<std::string> rows = pane_->rows();
+        return !has_row(rows, std::string(5, ' ') + kTitle) &&
+               std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return std::regex_search(row, blocks); });
+      },
+      kShowTimeout))
+      << "no picture drawn";
+
+  EXPECT_EQ(exit_status(), 0);
+  // The normal screen holds what a prompt would show after the show: its last text screen only.
+  EXPECT_EQ(non_empty(pane_->rows()), std::vector<std::string>{"POWER FAILURE..."});
+  expect_terminal_restored();
+}
+
+TEST_F(TerminalShow, CtrlCIsTheBreakRequestAndLeavesTheScreenAsItWas) {
+  start();
+  ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout));
+  pane_->send_keys("C-c");
+  EXPECT_EQ(exit_status(), 0);
+  // The show ended at the bar's next character: title, message and bar stay, nothing further.
+  const std::vector<std::string> rows = non_empty(pane_->rows());
+  ASSERT_EQ(rows.size(), 3u) << ::testing::PrintToString(rows);
+  EXPECT_EQ(rows[0], kTitle);
+  EXPECT_EQ(rows[1], "Detuning your soundcard for optimal performance...");
+  EXPECT_TRUE(std::regex_match(rows[2], std::regex("(\u2592|\u2588){10}"))) << rows[2];
+  expect_terminal_restored();
+}
+
+TEST_F(TerminalShow, SignalsEndTheShowAndGiveTheTerminalBack) {
+  struct Case {
+    int signal;
+    bool title_left;  // SIGINT is a break request; SIGTERM and SIGHUP end the program at once
+  };
+  for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
+    SCOPED_TRACE(strsignal(c.signal));
+    pane_.reset();
+    fs::remove(folder_.path() / "status");
+    start();
+    ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout));
+    ASSERT_GT(outro_pid(), 0);
+    ASSERT_EQ(kill(outro_pid(), c.signal), 0);
+    EXPECT_EQ(exit_status(), 0);
+    const std::vector<std::string> rows = non_empty(pane_->rows());
+    EXPECT_EQ(!rows.empty() && rows[0] == kTitle, c.title_left) << ::testing::PrintToString(rows);
+    expect_terminal_restored();
+  }
+}
+
+TEST_F(TerminalShow, MissingCreditsFileShowsTheReportThenTheErrorLine) {
+  start(false);
+  EXPECT_EQ(exit_status(), 53);
+  const std::vector<std::string> rows = non_empty(pane_->rows());
+  ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(rows);
+  EXPECT_TRUE(std::regex_match(rows[0], std::regex("Error 53 at pgm-ctr: [1-9][0-9]*"))) << rows[0];
+  EXPECT_EQ(rows[1].rfind("outro: run-time error 53 at pgm-ctr: ", 0), 0u) << rows[1];
+  // The report names the same position on the screen and on standard error.
+  EXPECT_EQ(rows[1].find(rows[0].substr(rows[0].find("pgm-ctr:"))), rows[1].find("pgm-ctr:"));
+  expect_terminal_restored();
+}
+
+}  // namespace
+}  // namespace outro
