@@ -1,5 +1,6 @@
 // The wireframe globes: five dotted globes on the 320x200 256-colour screen, and draw_globe itself.
 #include <cmath>
+#include <vector>
 
 #include "services/numeric.h"
 #include "show/linear_drawing.h"
@@ -33,25 +34,34 @@ void draw_globe(Show& show) {
     v.y = to_int16(y);
     plot_pixel(show);
   };
+  // Every sweep runs the same angle loop: its sines and cosines are computed once per globe.
+  struct Angle {
+    Extended sin, cos;
+  };
+  std::vector<Angle> angles;
+  for_real(angle, kFirstAngle, kLastAngle, step, [&] {
+    const Extended a = angle;
+    angles.push_back({sine(a), cosine(a)});
+  });
   const auto sweep = [&](auto&& point) {
-    for_real(angle, kFirstAngle, kLastAngle, step, [&] { point(static_cast<Extended>(angle)); });
+    for (const Angle& a : angles) point(a.sin, a.cos);
   };
 
   // The outline circle.
-  sweep([&](Extended a) { plot(cx + r * sine(a), cy + r * cosine(a)); });
+  sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * sin_a, cy + r * cos_a); });
   // Right and left halves of the ellipses through the top and bottom points.
   for_real(factor, 1, 0, down, [&] {
-    sweep([&](Extended a) { plot(cx + r * std::fabs(sine(a) * factor), cy + r * cosine(a)); });
+    sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * std::fabs(sin_a * factor), cy + r * cos_a); });
   });
   for_real(factor, 0, 1, step, [&] {
-    sweep([&](Extended a) { plot(cx + (-std::fabs(sine(a) * factor)) * r, cy + r * cosine(a)); });
+    sweep([&](Extended sin_a, Extended cos_a) { plot(cx + (-std::fabs(sin_a * factor)) * r, cy + r * cos_a); });
   });
   // Upper and lower halves of the ellipses through the leftmost and rightmost points.
   for_real(factor, 1, 0, down, [&] {
-    sweep([&](Extended a) { plot(cx + r * sine(a), cy + (-std::fabs(cosine(a) * factor)) * r); });
+    sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * sin_a, cy + (-std::fabs(cos_a * factor)) * r); });
   });
   for_real(factor, 0, 1, step, [&] {
-    sweep([&](Extended a) { plot(cx + r * sine(a), cy + r * std::fabs(cosine(a) * factor)); });
+    sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * sin_a, cy + r * std::fabs(cos_a * factor)); });
   });
 }
 
