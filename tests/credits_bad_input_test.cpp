@@ -1,0 +1,146 @@
+// Bad credits input through the whole show off-screen: the report line alone on the screen, the
+// error number as exit status, no scene started, nothing else shown, nothing written to the folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "bad_credits_inputs.h"
+#include "frontends/offscreen_run.h"
+#include "frontends/speed_setting.h"
+#include "frontends/text_screen.h"
+#include "temp_folder.h"
+
+namespace outro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CreditsCase;
+using testing::PreparedCredits;
+using testing::TempFolder;
+
+constexpr Nanos kTick{54'925'493};  // 65536/1193180 s, rounded down
+
+// Whether the text screen shows nothing but rows of `final_rows`, each in its place or blank.
+bool shows_at_most(const Vga& vga, const std::vector<std::string>& final_rows) {
+  if (vga.mode() != BiosMode::text80x25) return false;
+  const std::vector<std::string> rows = text_rows_utf8(vga);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (!rows[r].empty() && rows[r] != final_rows[r]) return false;
+  }
+  return true;
+}
+
+// The checks every failing run shares: the outcome, the standard-error line and the final screen.
+void expect_report_alone(const OffscreenResult& result, const CreditsCase& c, const fs::path& directory) {
+  EXPECT_EQ(result.outcome.exit_status, c.status);
+  ASSERT_TRUE(result.outcome.error.has_value());
+  EXPECT_EQ(result.outcome.error->number, c.status);
+  EXPECT_EQ(result.outcome.error->site, c.site);
+  EXPECT_TRUE(testing::is_error_line(result.outcome.error_line, c, directory)) << result.outcome.error_line;
+  EXPECT_EQ(text_rows_utf8(*result.final_screen), testing::report_screen(c.status, c.site));
+  EXPECT_EQ(result.final_screen->mode(), BiosMode::text80x25);
+  EXPECT_TRUE(result.final_screen->cursor_shape().visible());
+  EXPECT_LT(result.length, kTick) << "a pause was taken";
+}
+
+class WholeShowOnBadCredits : public ::testing::TestWithParam<CreditsCase> {};
+
+TEST_P(WholeShowOnBadCredits, ShowsTheReportAloneAndExitsWithTheErrorNumber) {
+  const CreditsCase& c = GetParam();
+  TempFolder root;
+  const fs::path folder = root.make_folder("credits");
+  const fs::path snapshots = root.make_folder("snapshots");
+  const PreparedCredits prepared = c.prepare(folder);
+  if (!prepared.unavailable.empty()) GTEST_SKIP() << prepared.unavailable;
+  const auto before = testing::folder_listing(folder);
+
+  const std::vector<std::string> final_rows = testing::report_screen(c.status, c.site);
+  int frames = 0, frames_showing_more = 0;
+  OffscreenOptions options;
+  options.stores_per_second = kDefaultStoresPerSecond;  // clearing takes emulated time: refreshes are shown
+  options.credits_directory = prepared.directory;
+  options.snapshot_directory = snapshots;
+  options.frame_sink = [&](Nanos, const Vga& vga) {
+    ++frames;
+    if (!shows_at_most(vga, final_rows)) ++frames_showing_more;
+  };
+  const OffscreenResult result = run_offscreen(options);
+
+  expect_report_alone(result, c, prepared.directory);
+  EXPECT_EQ(result.snapshots, std::vector<std::string>{"0001-final"}) << "a scene paused or ended";
+  EXPECT_EQ(result.snapshot_error, "");
+  EXPECT_EQ(frames_showing_more, 0) << "of " << frames << " refreshes";
+  EXPECT_EQ(testing::folder_listing(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, WholeShowOnBadCredits, ::testing::ValuesIn(testing::loader_failure_cases()),
+                         testing::CaseName{});
+
+// Every file handle of this process in use until destroyed: the soft limit lowered and the free
+// handles below it taken.
+class FileHandlesUsedUp {
+ public:
+  FileHandlesUsedUp() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+  }
+  ~FileHandlesUsedUp() {
+    for (int fd : taken_) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> taken_;
+};
+
+TEST(WholeShowOnBadCredits, NoFreeFileHandleIsError67) {
+  TempFolder folder;
+  folder.write(kCreditsFileName, "never read\r\n");
+  CreditsCase c;
+  c.status = 67;
+  c.site = ErrorSite::credits_open;
+  c.detail = std::strerror(EMFILE);
+  OffscreenOptions options;
+  options.credits_directory = folder.path();
+  OffscreenResult result;
+  {
+    FileHandlesUsedUp used_up;  // no snapshots either: they need handles too
+    result = run_offscreen(options);
+  }
+  expect_report_alone(result, c, folder.path());
+}
+
+class WholeShowOnCreditsAtTheLimits : public ::testing::TestWithParam<CreditsCase> {};
+
+TEST_P(WholeShowOnCreditsAtTheLimits, RunsToThePowerFailure) {
+  const CreditsCase& c = GetParam();
+  TempFolder root;
+  const fs::path folder = root.make_folder("credits");
+  const PreparedCredits prepared = c.prepare(folder);
+  const auto before = testing::folder_listing(folder);
+
+  OffscreenOptions options;
+  options.credits_directory = prepared.directory;
+  const OffscreenResult result = run_offscreen(options);
+
+  EXPECT_EQ(result.outcome.exit_status, 0);
+  EXPECT_FALSE(result.outcome.error.has_value()) << result.outcome.error_line;
+  EXPECT_EQ(text_rows_utf8(*result.final_screen), testing::power_failure_screen());
+  EXPECT_GT(result.length, kTick * (c.lines + 28)) << "the scroller did not take a tick per entry";
+  EXPECT_EQ(testing::folder_listing(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, WholeShowOnCreditsAtTheLimits, ::testing::ValuesIn(testing::loader_passing_cases()),
+                         testing::CaseName{});
+
+}  // namespace
+}  // namespace outro
