@@ -20,7 +20,8 @@ namespace outro {
 
 namespace {
 
-// Pictures cost the terminal far more than text: at most this many per second.
+// Pictures cost the terminal far more than text: graphics screens are looked at (and drawn when
+// changed) at most this many times per second.
 constexpr Nanos kPictureInterval{1'000'000'000 / 20};
 constexpr char kCtrlC = 0x03;
 // Synchronized output: terminals that know it show each frame whole; others ignore it.
@@ -52,7 +53,10 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     const Nanos t = now();
     if (signals_.take(SIGWINCH)) follow_resize();
     const bool text = vga.mode() == BiosMode::text80x25;
-    if (!text && t - last_picture_ < kPictureInterval) return;
+    if (!text) {
+      if (t - last_picture_check_ < kPictureInterval) return;
+      last_picture_check_ = t;
+    }
     // Only what is drawn decides a redraw: no cursor, and the blink phase only when a cell blinks.
     const bool blink_on = !text || !has_blinking_cells(vga) || blink_phase_at(t, vga.mode()).blink_on;
     if (!tracker_.changed(vga, RenderPhase{false, blink_on})) return;
@@ -69,7 +73,6 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     } else {
       render_indexed(vga, indexed_);
       painter_.paint(pictures_.draw(indexed_, size_), out);
-      last_picture_ = t;
     }
     out += kEndFrame;
     tty_.write(out);
@@ -93,7 +96,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     size_ = size;
     tracker_.invalidate();
     clear_ = true;
-    last_picture_ = Nanos(-kPictureInterval);
+    last_picture_check_ = Nanos(-kPictureInterval);
   }
 
   RealTime clock_;
@@ -106,7 +109,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   IndexedFrame indexed_;
   BiosMode shown_mode_ = BiosMode::text80x25;
   bool clear_ = true;
-  Nanos last_picture_{-kPictureInterval};
+  Nanos last_picture_check_{-kPictureInterval};
 };
 
 }  // namespace
