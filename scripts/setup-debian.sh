@@ -11,6 +11,7 @@ packages=(
   ffmpeg                         # video output of outro-render
   xvfb x11-apps xdotool tmux     # tests that run the real window and terminal
   clang libclang-rt-14-dev       # fuzzing and sanitizers
+  time                           # peak memory in scripts/bench.sh
 )
 
 missing=()

@@ -1,0 +1,53 @@
+// The credits scroller over a 2,000-line credits file on the 640x480 screen, with instant drawing.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "frontends/virtual_front_end.h"
+#include "show/show.h"
+
+namespace outro::bench {
+namespace {
+
+constexpr int kCreditLines = 2000;
+
+// A fresh folder holding a credits file of `lines` numbered lines of varied length; removed on exit.
+class CreditsFolder {
+ public:
+  explicit CreditsFolder(int lines) {
+    char pattern[] = "/tmp/outro-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    path_ = pattern;
+    std::ofstream file(path_ / kCreditsFileName, std::ios::binary);
+    for (int i = 1; i <= lines; ++i) file << "Credit line " << i << std::string(static_cast<std::size_t>(i % 60), '.') << "\r\n";
+  }
+  ~CreditsFolder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void BM_CreditsScroller2000Lines(benchmark::State& state) {
+  const CreditsFolder folder(kCreditLines);
+  VirtualFrontEnd front_end;
+  Machine machine(front_end, TickClock::at_tick(0), MachineConfig{0, true});
+  Show show(machine, ShowOptions{folder.path()});
+  load_credits(show);
+  if (show.vars.credit_count != kCreditLines + 1) state.SkipWithError("the credits file was not read");
+  show.display.set_screen_mode(12);
+  for (auto _ : state) {
+    scene_credits(show);
+    benchmark::DoNotOptimize(machine.vga().planar().data());
+  }
+  state.SetItemsProcessed(state.iterations() * kCreditLines);
+}
+BENCHMARK(BM_CreditsScroller2000Lines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace outro::bench
