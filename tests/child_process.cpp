@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
   dup2(out_fd, 1);
   dup2(err_fd, 2);
   signal(SIGPIPE, SIG_DFL);
+  if (options.address_space_bytes != 0) {
+    const rlimit limit{options.address_space_bytes, options.address_space_bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+  }
   if (args[0].find('/') != std::string::npos) {
     execve(args[0].c_str(), arg_pointers.data(), env_pointers.data());
   } else {
@@ -84,8 +89,10 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      peak_rss_kib_ = usage.ru_maxrss;
       return status_;
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -19,6 +20,8 @@ struct ChildOptions {
   // Standard output and error go to these files (created anew); standard input is /dev/null.
   std::filesystem::path stdout_file = "/dev/null";
   std::filesystem::path stderr_file = "/dev/null";
+  // A limit on the child's address space (RLIMIT_AS), so that its memory can run out; none if 0.
+  std::uint64_t address_space_bytes = 0;
 };
 
 class ChildProcess {
@@ -35,10 +38,13 @@ class ChildProcess {
   void send_signal(int signal) const;
   // The exit status once the child has exited within `timeout`; a death by signal N gives 128 + N.
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
+  // The child's peak resident memory in KiB, once it has exited.
+  long peak_rss_kib() const { return peak_rss_kib_; }
 
  private:
   pid_t pid_ = 0;
   std::optional<int> status_;
+  long peak_rss_kib_ = 0;
 };
 
 // Whether `name` is an executable on PATH.

@@ -1,0 +1,298 @@
+// The real programs on bad credits input: outro-render --snapshots and outro off-screen on every
+// loader failure the host can produce, and on a file that grows while read and memory running out.
+// None may hang or crash; each must exit with the error number, leave the report alone on the
+// screen, write one standard-error line, stay small and leave the credits folder as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "bad_credits_inputs.h"
+#include "child_process.h"
+#include "frontends/render/render_job.h"
+#include "show/show.h"
+#include "snapshot_reading.h"
+#include "temp_folder.h"
+
+namespace outro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildOptions;
+using testing::ChildProcess;
+using testing::CreditsCase;
+using testing::PreparedCredits;
+
+constexpr std::chrono::minutes kDeadline{2};  // far above any run here; a run still going is killed
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+constexpr long kPeakMemoryBoundKib = 1024 * 1024;  // the sanitizer's shadow memory and quarantine
+#else
+constexpr bool kAddressSanitizer = false;
+constexpr long kPeakMemoryBoundKib = 64 * 1024;
+#endif
+
+const std::string kRender = OUTRO_BINARY_DIR "/outro-render";
+const std::string kOutro = OUTRO_BINARY_DIR "/outro";
+
+std::string file_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// One case's folders: the credits folder (also the programs' working folder), snapshots, outputs.
+struct Sandbox {
+  testing::TempFolder root;
+  fs::path credits = root.make_folder("credits");
+  fs::path snapshots = root.make_folder("snapshots");
+  fs::path output = root.make_folder("output");
+};
+
+struct ProgramRun {
+  std::optional<int> status;  // none: killed at the deadline
+  long peak_rss_kib = 0;
+  double seconds = 0;
+  std::string out, err;
+};
+
+ProgramRun run_program(const std::vector<std::string>& argv, const fs::path& directory, const Sandbox& box,
+                       ChildOptions options = {}) {
+  options.directory = directory;
+  options.stdout_file = box.output / "stdout";
+  options.stderr_file = box.output / "stderr";
+  const auto start = std::chrono::steady_clock::now();
+  ProgramRun run;
+  {
+    ChildProcess child(argv, options);
+    run.status = child.wait_for_exit(kDeadline);
+    run.peak_rss_kib = child.peak_rss_kib();
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.out = file_bytes(options.stdout_file);
+  run.err = file_bytes(options.stderr_file);
+  return run;
+}
+
+std::vector<std::string> render_command(const fs::path& credits, const fs::path& snapshots) {
+  return {kRender, "--snapshots", snapshots, "--speed", "max", "--start-ticks", "0", "--credits", credits};
+}
+
+// The figures of one run, for the log and the test's XML properties.
+void record(const std::string& program, const std::string& what, const ProgramRun& run) {
+  std::string line = run.err.substr(0, run.err.find('\n'));
+  std::printf("[ figures  ] %s %s: status %s, peak RSS %ld KiB, %.2f s, stderr: %s\n", program.c_str(),
+              what.c_str(), run.status ? std::to_string(*run.status).c_str() : "killed", run.peak_rss_kib,
+              run.seconds, line.empty() ? "(none)" : line.c_str());
+  ::testing::Test::RecordProperty("peak_rss_kib", std::to_string(run.peak_rss_kib));
+}
+
+// Status, standard output and error, memory: what every run of a case shares.
+void expect_outcome(const ProgramRun& run, const CreditsCase& c, const fs::path& directory) {
+  ASSERT_TRUE(run.status.has_value()) << "still running after " << kDeadline.count() << " min: killed";
+  EXPECT_EQ(*run.status, c.status) << run.err;
+  EXPECT_EQ(run.out, "");
+  if (c.status == 0) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    ASSERT_TRUE(run.err.ends_with('\n')) << run.err;
+    EXPECT_TRUE(testing::is_error_line(run.err.substr(0, run.err.size() - 1), c, directory)) << run.err;
+  }
+  EXPECT_LT(run.peak_rss_kib, kPeakMemoryBoundKib);
+}
+
+// The snapshots of a run: after an error only the final screen, which holds the report alone.
+void expect_snapshots(const fs::path& snapshots, const CreditsCase& c) {
+  if (c.status != 0) {
+    EXPECT_EQ(names_in(snapshots), (std::set<std::string>{"0001-final.png", "0001-final.txt"})) << "a scene ran";
+  }
+  std::vector<std::string> finals;
+  for (const std::string& name : names_in(snapshots))
+    if (name.ends_with("-final.txt")) finals.push_back(name);
+  ASSERT_EQ(finals.size(), 1u);
+  const std::vector<std::string> expected =
+      c.status == 0 ? testing::power_failure_screen() : testing::report_screen(c.status, c.site);
+  EXPECT_EQ(testing::read_text_snapshot(snapshots / finals[0]), expected);
+}
+
+std::vector<CreditsCase> all_cases() {
+  std::vector<CreditsCase> cases = testing::loader_failure_cases();
+  for (CreditsCase& c : testing::loader_passing_cases()) cases.push_back(std::move(c));
+  return cases;
+}
+
+// Snapshots take a PNG per pause, one per credit line; a file of thousands of lines writes a few
+// frames instead to stay quick, and its final screen is checked by the off-screen show test.
+constexpr int kMostLinesWithSnapshots = 100;
+
+class OutroRenderOnBadCredits : public ::testing::TestWithParam<CreditsCase> {};
+
+TEST_P(OutroRenderOnBadCredits, ExitsWithTheErrorAfterTheReportAlone) {
+  const CreditsCase& c = GetParam();
+  Sandbox box;
+  const PreparedCredits prepared = c.prepare(box.credits);
+  if (!prepared.unavailable.empty()) GTEST_SKIP() << prepared.unavailable;
+  const auto before = testing::folder_listing(box.credits);
+
+  const bool frames_only = c.lines > kMostLinesWithSnapshots;
+  const std::vector<std::string> command =
+      frames_only ? std::vector<std::string>{kRender, "--frames", box.output / "frames", "--fps", "1/1000000",
+                                             "--size", "320x240", "--speed", "max", "--start-ticks", "0",
+                                             "--credits", prepared.directory}
+                  : render_command(prepared.directory, box.snapshots);
+  const ProgramRun run = run_program(command, box.credits, box);
+  record("outro-render", c.name, run);
+
+  if (c.directory_unusable) {  // refused before the show starts, as a command-line error
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(*run.status, kRenderUsageError);
+    EXPECT_EQ(run.err, "outro-render: --credits: no folder " + prepared.directory.string() + "\n");
+    EXPECT_TRUE(names_in(box.snapshots).empty());
+  } else {
+    expect_outcome(run, c, prepared.directory);
+    if (!frames_only) expect_snapshots(box.snapshots, c);
+  }
+  EXPECT_EQ(testing::folder_listing(box.credits), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, OutroRenderOnBadCredits, ::testing::ValuesIn(all_cases()), testing::CaseName{});
+
+// outro reads the credits from its working folder, so the cases of an unusable folder do not apply.
+std::vector<CreditsCase> working_folder_cases() {
+  std::vector<CreditsCase> cases;
+  for (CreditsCase& c : all_cases())
+    if (!c.directory_unusable) cases.push_back(std::move(c));
+  return cases;
+}
+
+class OutroOnBadCredits : public ::testing::TestWithParam<CreditsCase> {};
+
+TEST_P(OutroOnBadCredits, OffScreenExitsWithTheErrorAndOneLine) {
+  const CreditsCase& c = GetParam();
+  Sandbox box;
+  const PreparedCredits prepared = c.prepare(box.credits);
+  if (!prepared.unavailable.empty()) GTEST_SKIP() << prepared.unavailable;
+  const auto before = testing::folder_listing(box.credits);
+
+  ChildOptions options;
+  options.environment = {{"OUTRO_DISPLAY", "offscreen"}, {"OUTRO_SPEED", "max"}, {"OUTRO_START_TICKS", "0"},
+                         {"OUTRO_SNAPSHOTS", std::nullopt}};
+  const ProgramRun run = run_program({kOutro}, prepared.directory, box, options);
+  record("outro", c.name, run);
+
+  expect_outcome(run, c, ".");  // the standard-error line names the working folder "."
+  EXPECT_EQ(testing::folder_listing(box.credits), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, OutroOnBadCredits, ::testing::ValuesIn(working_folder_cases()), testing::CaseName{});
+
+// A signal's disposition set to ignore until destroyed.
+class SignalIgnored {
+ public:
+  explicit SignalIgnored(int signal) : signal_(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal_, &ignore, &saved_);
+  }
+  ~SignalIgnored() { sigaction(signal_, &saved_, nullptr); }
+
+ private:
+  int signal_;
+  struct sigaction saved_ {};
+};
+
+CreditsCase failing_with(int number, ErrorSite site, std::string detail) {
+  CreditsCase c;
+  c.status = number;
+  c.site = site;
+  c.detail = std::move(detail);
+  return c;
+}
+
+// One long line without a line end grows while outro-render reads it: the loader either reaches
+// the end first (the show runs with that line) or passes 32,750 bytes (error 15); either way soon.
+TEST(OutroRenderOnBadCredits, FileGrowingWhileRead) {
+  Sandbox box;
+  const fs::path file = box.credits / kCreditsFileName;
+  std::ofstream(file, std::ios::binary) << "growing:";
+  const auto before = testing::folder_listing(box.credits, kCreditsFileName);
+
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> appended{0};
+  std::thread writer([&] {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const std::string chunk(64, 'g');
+    while (fd >= 0 && !stop && appended < (std::size_t{1} << 20)) {
+      if (::write(fd, chunk.data(), chunk.size()) > 0) appended += chunk.size();
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  const ProgramRun run = run_program(render_command(box.credits, box.snapshots), box.credits, box);
+  stop = true;
+  writer.join();
+  record("outro-render", "FileGrowingWhileRead (" + std::to_string(appended) + " bytes appended)", run);
+
+  ASSERT_TRUE(run.status.has_value()) << "killed at the deadline";
+  const CreditsCase c = *run.status == 0 ? CreditsCase{}
+                                         : failing_with(15, ErrorSite::credits_store, "a line has more than 32,750 bytes");
+  expect_outcome(run, c, box.credits);
+  expect_snapshots(box.snapshots, c);
+  EXPECT_EQ(testing::folder_listing(box.credits, kCreditsFileName), before);
+}
+
+// Lines of 32,750 bytes stream through a FIFO into outro-render limited to 64 MiB of address
+// space: storing them runs out of memory, which must be error 7, not a crash.
+TEST(OutroRenderOnBadCredits, MemoryRunningOutIsError7) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+  Sandbox box;
+  const fs::path fifo = box.credits / kCreditsFileName;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const auto before = testing::folder_listing(box.credits, kCreditsFileName);  // writes touch the FIFO's time
+  constexpr std::uint64_t kLimitBytes = 64 << 20;
+
+  const SignalIgnored no_sigpipe(SIGPIPE);  // the writer learns of the reader's end from EPIPE
+  std::atomic<std::uint64_t> streamed{0};
+  std::atomic<bool> writer_done{false};
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+    const std::string line = std::string(32750, 'x') + "\r";
+    while (fd >= 0 && streamed < 4 * kLimitBytes && ::write(fd, line.data(), line.size()) > 0) streamed += line.size();
+    if (fd >= 0) ::close(fd);
+    writer_done = true;
+  });
+  ChildOptions options;
+  options.address_space_bytes = kLimitBytes;
+  const ProgramRun run = run_program(render_command(box.credits, box.snapshots), box.credits, box, options);
+  while (!writer_done) {  // a writer still waiting for a reader is let through, and then meets EPIPE
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  writer.join();
+  record("outro-render", "MemoryRunningOut (" + std::to_string(streamed >> 20) + " MiB streamed)", run);
+
+  const std::string store_line = "at pgm-ctr: " + std::to_string(static_cast<int>(ErrorSite::credits_store));
+  const CreditsCase c = failing_with(7, run.err.find(store_line) != std::string::npos ? ErrorSite::credits_store
+                                                                                        : ErrorSite::credits_grow,
+                                     "out of memory");
+  expect_outcome(run, c, box.credits);
+  expect_snapshots(box.snapshots, c);
+  EXPECT_EQ(testing::folder_listing(box.credits, kCreditsFileName), before);
+}
+
+}  // namespace
+}  // namespace outro
