@@ -132,6 +132,43 @@ TEST(TerminalPicture, FillsTheLargestFourByThreeAreaCentred) {
   }
 }
 
+TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
+  IndexedFrame frame;
+  frame.width = 640;
+  frame.height = 480;
+  frame.pixels.assign(640 * 480, 1);
+  frame.palette.assign(16, Rgb8{0, 0, 170});
+  struct Case {
+    std::string term;
+    TerminalSize terminal;
+    std::string starts;  // how the single row of the image begins
+    bool clears_images;
+  };
+  const std::vector<Case> cases = {
+      // Cells of 8x16 pixels; the bottom row is kept free, the image is 100x37 cells.
+      {"TERM=foot", {100, 40, 800, 640}, "\x1bP", false},
+      {"TERM=xterm-kitty", {100, 40, 800, 640}, "\x1b_Ga=d,d=A\x1b\\\x1b_G", true},
+      // Without the pixel size only symbols can be placed.
+      {"TERM=foot", {100, 40, 0, 0}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term + (c.terminal.pixel_width ? " with" : " without") + " pixel size");
+    std::string term = c.term;
+    char* environment[] = {term.data(), nullptr};
+    PictureCells pictures(environment);
+    EXPECT_EQ(!pictures.clear_images().empty(), c.clears_images);
+    const CellRows picture = pictures.draw(frame, c.terminal);
+    if (c.starts.empty()) {
+      EXPECT_EQ(picture.rows.size(), 37u);
+      continue;
+    }
+    ASSERT_EQ(picture.rows.size(), 1u);
+    EXPECT_EQ(picture.rows[0].rfind(c.starts, 0), 0u) << picture.rows[0].substr(0, 40);
+    EXPECT_EQ(picture.top, 2);
+    EXPECT_EQ(picture.left, 1);
+  }
+}
+
 TEST(TerminalRows, OnlyChangedRowsAreSentAgain) {
   RowPainter painter;
   CellRows picture{3, 5, {"aa", "bb", "cc"}};

@@ -44,7 +44,8 @@ TmuxPane::TmuxPane(const std::filesystem::path& folder, int columns, int rows, c
   const std::filesystem::path config = folder / "tmux.conf";
   std::ofstream(config) << "set -g status off\n";
   const std::string socket = "outro-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-  tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + socket + " -f " + shell_quoted(config.string()) + " ";
+  // Not nested in a tmux the tests may run in; UTF-8 whatever the test's locale.
+  tmux_ = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket + " -f " + shell_quoted(config.string()) + " ";
   int status = -1;
   output_of(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
                 shell_quoted(command) + " 2>&1",

@@ -4,7 +4,6 @@
 #include <chafa.h>
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace outro {
@@ -86,6 +85,10 @@ PictureCells::PictureCells(char** environment) : chafa_(std::make_unique<Chafa>(
 }
 
 PictureCells::~PictureCells() = default;
+
+std::string_view PictureCells::clear_images() const {
+  return chafa_->best_pixel_mode == CHAFA_PIXEL_MODE_KITTY ? kKittyDeleteAll : std::string_view();
+}
 
 CellRows PictureCells::draw(const IndexedFrame& frame, const TerminalSize& terminal) {
   Chafa& chafa = *chafa_;

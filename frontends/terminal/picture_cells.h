@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/tty_session.h"
@@ -25,6 +26,8 @@ class PictureCells {
   // The frame at a 4:3 display aspect, as large as the terminal allows, centred: one row per cell
   // row of symbols, or a single row holding the whole sixel or kitty image.
   CellRows draw(const IndexedFrame& frame, const TerminalSize& terminal);
+  // What removes the images drawn so far, beyond clearing the screen (kitty keeps them otherwise).
+  std::string_view clear_images() const;
 
  private:
   struct Chafa;

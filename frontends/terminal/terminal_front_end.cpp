@@ -64,6 +64,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     std::string out(kBeginFrame);
     if (vga.mode() != shown_mode_ || clear_) {
       out += "\x1b[0m\x1b[2J";
+      out += pictures_.clear_images();
       painter_.forget();
       shown_mode_ = vga.mode();
       clear_ = false;
