@@ -75,6 +75,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
       render_indexed(vga, indexed_);
       painter_.paint(pictures_.draw(indexed_, size_), out);
     }
+    if (out.size() == kBeginFrame.size()) return;  // only the hidden cursor moved
     out += kEndFrame;
     tty_.write(out);
   }
