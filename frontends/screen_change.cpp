@@ -28,12 +28,19 @@ bool ScreenTracker::changed(const Vga& vga, RenderPhase phase) {
     case BiosMode::text80x25: {
       const CursorShape shape = vga.cursor_shape();
       const CursorPosition cursor = vga.cursor();
+      bool blinking = false;
       for (const TextCell& cell : vga.text()) {
         scratch_.push_back(cell.code);
         scratch_.push_back(cell.attribute);
+        blinking |= (cell.attribute & 0x80) != 0;
       }
-      const unsigned char extra[] = {shape.start, shape.end, static_cast<unsigned char>(cursor.row),
-                                     static_cast<unsigned char>(cursor.column), phase.cursor_on, phase.blink_on};
+      // A blink phase counts only while something on the screen shows it.
+      const unsigned char extra[] = {shape.start,
+                                     shape.end,
+                                     static_cast<unsigned char>(cursor.row),
+                                     static_cast<unsigned char>(cursor.column),
+                                     static_cast<unsigned char>(shape.visible() && phase.cursor_on),
+                                     static_cast<unsigned char>(blinking && phase.blink_on)};
       append_bytes(scratch_, extra, sizeof extra);
       break;
     }
