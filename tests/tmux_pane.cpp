@@ -51,9 +51,15 @@ TmuxPane::TmuxPane(const std::filesystem::path& folder, int columns, int rows, c
                 shell_quoted(command) + " 2>&1",
             &status);
   started_ = status == 0;
+  if (started_) socket_path_ = query("#{socket_path}");
 }
 
-TmuxPane::~TmuxPane() { output_of(tmux_ + "kill-server 2>/dev/null"); }
+TmuxPane::~TmuxPane() {
+  output_of(tmux_ + "kill-server 2>/dev/null");
+  // The server leaves its socket file behind.
+  std::error_code ignored;
+  if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
+}
 
 std::string TmuxPane::run(const std::string& arguments) const { return output_of(tmux_ + arguments + " 2>/dev/null"); }
 

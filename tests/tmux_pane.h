@@ -36,6 +36,7 @@ class TmuxPane {
   std::string run(const std::string& arguments) const;
 
   std::string tmux_;  // the command prefix that reaches this server
+  std::string socket_path_;
   bool started_ = false;
 };
 
