@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev  # tests and benchmarks
   libsdl2-dev libchafa-dev       # window and terminal front ends
   ffmpeg                         # video output of outro-render
-  xvfb x11-apps xdotool tmux     # tests that run the real window and terminal
+  xvfb x11-apps xdotool openbox tmux  # tests that run the real window and terminal
   clang libclang-rt-14-dev       # fuzzing and sanitizers
   time                           # peak memory in scripts/bench.sh
 )

@@ -229,6 +229,35 @@ TEST_F(WindowShow, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHostKey
   EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
 }
 
+// Full screen is the window manager's business on X11, so this test runs one.
+TEST_F(WindowShow, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
+  if (!testing::program_installed("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup-debian.sh)";
+  ASSERT_TRUE(x->start_window_manager());
+  fs::remove(show_folder / "surpri~1.txt");  // the error report: a final screen at once
+  start();
+  const ReferenceShow reference(show_folder);
+  const std::vector<IndexedFrame> report = {reference.final_cursor_on, reference.final_cursor_off};
+  ASSERT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kShowTimeout));
+
+  const auto full_screen = [&](const RgbPicture& shot) {
+    if (shot.width != kScreenWidth || shot.height != kScreenHeight) return false;
+    for (const IndexedFrame& frame : report)
+      if (shows(shot, frame, Place{160, 120, 1280, 960})) return true;
+    return false;
+  };
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"F11"}));
+  EXPECT_TRUE(wait_for_screen(full_screen, kActionTimeout)) << last_shot.width << "x" << last_shot.height;
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"alt+Return"}));
+  EXPECT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kActionTimeout))
+      << last_shot.width << "x" << last_shot.height;
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"alt+KP_Enter"}));
+  EXPECT_TRUE(wait_for_screen(full_screen, kActionTimeout)) << last_shot.width << "x" << last_shot.height;
+
+  EXPECT_TRUE(outro->running()) << "a full-screen key reached the show";
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"space"}));
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 53);
+}
+
 // Ctrl+Break during the detuning bar ends the show at the bar's next character; the other keys,
 // Ctrl+C and the break keys alone or with Shift or Alt among them, change nothing.
 class WindowBreakKey : public WindowShow, public ::testing::WithParamInterface<const char*> {};

@@ -93,6 +93,7 @@ XServer::XServer(int width, int height, const std::filesystem::path& scratch_fol
 }
 
 XServer::~XServer() {
+  window_manager_.reset();
   if (!server_) return;
   server_->send_signal(SIGTERM);
   server_->wait_for_exit(std::chrono::seconds(10));
@@ -150,6 +151,45 @@ bool XServer::request_close(const std::string& title) const {
   XSync(connection, False);
   XCloseDisplay(connection);
   return sent;
+}
+
+}  // namespace outro::testing
+
+namespace outro::testing {
+
+namespace {
+
+// Whether a window manager has announced itself on the root window (EWMH).
+bool window_manager_announced(const std::string& display) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+  const bool found = XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &items, &remaining, &data) == Success &&
+                     items == 1;
+  if (data) XFree(data);
+  XCloseDisplay(connection);
+  return found;
+}
+
+}  // namespace
+
+bool XServer::start_window_manager() {
+  if (display_.empty() || !program_installed("openbox")) return false;
+  ChildOptions options;
+  options.environment["DISPLAY"] = display_;
+  options.stderr_file = scratch_ / "openbox.log";
+  window_manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, options);
+  const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
+  while (std::chrono::steady_clock::now() < deadline && window_manager_->running()) {
+    if (window_manager_announced(display_)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 }  // namespace outro::testing

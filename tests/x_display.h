@@ -44,6 +44,9 @@ class XServer {
   bool press_keys(const std::string& title, const std::vector<std::string>& keys) const;
   // Asks the window titled `title` to close, as a window manager's close button does.
   bool request_close(const std::string& title) const;
+  // Starts openbox on this display (for full screen, which X11 leaves to the window manager) and
+  // waits until it manages the screen; false when it is not installed or did not come up.
+  bool start_window_manager();
 
  private:
   std::optional<std::string> window_id(const std::string& title) const;
@@ -52,6 +55,7 @@ class XServer {
 
   std::filesystem::path scratch_;
   std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<ChildProcess> window_manager_;
   std::string display_;
 };
 
