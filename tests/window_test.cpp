@@ -278,7 +278,8 @@ TEST_P(WindowBreakKey, EndsTheShowAtItsNextTextWhileOtherKeysDoNothing) {
   EXPECT_EQ(errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(PauseAndScrollLock, WindowBreakKey, ::testing::Values("ctrl+Pause", "ctrl+Scroll_Lock"));
+INSTANTIATE_TEST_SUITE_P(PauseAndScrollLock, WindowBreakKey, ::testing::Values("ctrl+Pause", "ctrl+Scroll_Lock"),
+                         [](const auto& info) { return info.index == 0 ? "CtrlPause" : "CtrlScrollLock"; });
 
 enum class Ending { sigterm, sigint, close_button };
 
@@ -298,7 +299,15 @@ TEST_P(WindowEnding, EndsTheProgramAtOnceWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRequests, WindowEnding,
-                         ::testing::Values(Ending::sigterm, Ending::sigint, Ending::close_button));
+                         ::testing::Values(Ending::sigterm, Ending::sigint, Ending::close_button),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Ending::sigterm: return "Sigterm";
+                             case Ending::sigint: return "Sigint";
+                             case Ending::close_button: break;
+                           }
+                           return "CloseButton";
+                         });
 
 // A run-time error stays readable in the window; closing it then ends the hold as a key does.
 TEST_F(WindowShow, ClosingTheWindowAfterARunTimeErrorStillReportsTheError) {
