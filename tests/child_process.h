@@ -38,13 +38,10 @@ class ChildProcess {
   void send_signal(int signal) const;
   // The exit status once the child has exited within `timeout`; a death by signal N gives 128 + N.
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
-  // The child's peak resident memory in KiB, once it has exited.
-  long peak_rss_kib() const { return peak_rss_kib_; }
 
  private:
   pid_t pid_ = 0;
   std::optional<int> status_;
-  long peak_rss_kib_ = 0;
 };
 
 // Whether `name` is an executable on PATH.

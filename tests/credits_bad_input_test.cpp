@@ -1,5 +1,6 @@
 // Bad credits input through the whole show off-screen: the report line alone on the screen, the
 // error number as exit status, no scene started, nothing else shown, nothing written to the folder.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -102,7 +103,12 @@ class FileHandlesUsedUp {
   std::vector<int> taken_;
 };
 
+// UndefinedBehaviorSanitizer tests whether memory is readable through a pipe of its own, which
+// fails while every handle is taken.
+bool under_ub_sanitizer() { return dlsym(RTLD_DEFAULT, "__ubsan_handle_dynamic_type_cache_miss") != nullptr; }
+
 TEST(WholeShowOnBadCredits, NoFreeFileHandleIsError67) {
+  if (under_ub_sanitizer()) GTEST_SKIP() << "the sanitizer needs free file handles itself";
   TempFolder folder;
   folder.write(kCreditsFileName, "never read\r\n");
   CreditsCase c;

@@ -27,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ChildOptions;
-using testing::ChildProcess;
 using testing::CreditsCase;
 using testing::PreparedCredits;
 
@@ -69,19 +68,22 @@ struct ProgramRun {
   std::string out, err;
 };
 
+const std::string kPeakMemory = OUTRO_BINARY_DIR "/tests/peak_memory";
+
+// Runs `argv` in `directory` through peak_memory, with its output caught in the sandbox.
 ProgramRun run_program(const std::vector<std::string>& argv, const fs::path& directory, const Sandbox& box,
                        ChildOptions options = {}) {
   options.directory = directory;
   options.stdout_file = box.output / "stdout";
   options.stderr_file = box.output / "stderr";
+  const fs::path peak_file = box.output / "peak-kib";
+  std::vector<std::string> command = {kPeakMemory, peak_file};
+  command.insert(command.end(), argv.begin(), argv.end());
   const auto start = std::chrono::steady_clock::now();
   ProgramRun run;
-  {
-    ChildProcess child(argv, options);
-    run.status = child.wait_for_exit(kDeadline);
-    run.peak_rss_kib = child.peak_rss_kib();
-  }
+  run.status = testing::run_to_end(command, options, kDeadline);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::ifstream(peak_file) >> run.peak_rss_kib;
   run.out = file_bytes(options.stdout_file);
   run.err = file_bytes(options.stderr_file);
   return run;
