@@ -111,6 +111,8 @@ PreparedCredits sparse_file(const fs::path& folder, off_t bytes) {
   return in(folder);
 }
 
+// The last 30 bytes of a line of 32,750: what the scroller leaves on row 1 (32,750 = 409 x 80 + 30).
+const std::string kLongestLineEnd = "the last 30 bytes of the line.";
 const std::string kNoData = "no data before the end of the file";
 const std::string kLongLine = "a line has more than 32,750 bytes";
 const std::string kTooManyLines = "more than 32,739 lines";
@@ -122,39 +124,39 @@ std::vector<CreditsCase> loader_failure_cases() {
   const ErrorSite open = ErrorSite::credits_open, read = ErrorSite::credits_read;
   const std::string no_entry = std::strerror(ENOENT);
   return {
-      {"MissingFile", 53, open, no_entry, 0, false, [](F f) { return in(f); }},
-      {"DanglingLink", 53, open, no_entry, 0, false, [](F f) { return link_to(f, "nowhere.txt"); }},
-      {"EmptyFile", 62, read, kNoData, 0, false, [](F f) { return file_of(f, ""); }},
-      {"CtrlZFirst", 62, read, kNoData, 0, false, [](F f) { return file_of(f, "\x1a" "after\r\n"); }},
-      {"FifoWithoutWriter", 62, read, kNoData, 0, false,
+      {"MissingFile", 53, open, no_entry, 0, "", false, [](F f) { return in(f); }},
+      {"DanglingLink", 53, open, no_entry, 0, "", false, [](F f) { return link_to(f, "nowhere.txt"); }},
+      {"EmptyFile", 62, read, kNoData, 0, "", false, [](F f) { return file_of(f, ""); }},
+      {"CtrlZFirst", 62, read, kNoData, 0, "", false, [](F f) { return file_of(f, "\x1a" "after\r\n"); }},
+      {"FifoWithoutWriter", 62, read, kNoData, 0, "", false,
        [](F f) {
          check(::mkfifo((f / kName).c_str(), 0644) == 0, "mkfifo");
          return in(f);
        }},
-      {"DirectoryOfThatName", 75, open, std::strerror(EISDIR), 0, false,
+      {"DirectoryOfThatName", 75, open, std::strerror(EISDIR), 0, "", false,
        [](F f) {
          fs::create_directory(f / kName);
          return in(f);
        }},
-      {"CreditsDirectoryMissing", 76, open, no_entry, 0, true,
+      {"CreditsDirectoryMissing", 76, open, no_entry, 0, "", true,
        [](F f) { return in(f / "missing"); }},
-      {"CreditsDirectoryIsAFile", 76, open, std::strerror(ENOTDIR), 0, true,
+      {"CreditsDirectoryIsAFile", 76, open, std::strerror(ENOTDIR), 0, "", true,
        [](F f) {
          write_file(f / "plain", "not a folder\r\n");
          return in(f / "plain");
        }},
-      {"LinkLoop", 76, open, std::strerror(ELOOP), 0, false, [](F f) { return link_to(f, kName); }},
-      {"UnixSocket", 68, open, std::strerror(ENXIO), 0, false, [](F f) { return unix_socket(f); }},
-      {"WriteLeaseHeld", 70, open, std::strerror(EWOULDBLOCK), 0, false, [](F f) { return under_write_lease(f); }},
-      {"ReadFailsWithIoError", 72, read, std::strerror(EIO), 0, false,
+      {"LinkLoop", 76, open, std::strerror(ELOOP), 0, "", false, [](F f) { return link_to(f, kName); }},
+      {"UnixSocket", 68, open, std::strerror(ENXIO), 0, "", false, [](F f) { return unix_socket(f); }},
+      {"WriteLeaseHeld", 70, open, std::strerror(EWOULDBLOCK), 0, "", false, [](F f) { return under_write_lease(f); }},
+      {"ReadFailsWithIoError", 72, read, std::strerror(EIO), 0, "", false,
        [](F f) { return link_to_failing_read(f, "/proc/self/mem", EIO); }},
-      {"ReadRejectedByDevice", 51, read, std::strerror(EINVAL), 0, false,
+      {"ReadRejectedByDevice", 51, read, std::strerror(EINVAL), 0, "", false,
        [](F f) { return link_to_failing_read(f, "/proc/self/clear_refs", EINVAL); }},
-      {"LineOf32751Bytes", 15, ErrorSite::credits_store, kLongLine, 0, false,
+      {"LineOf32751Bytes", 15, ErrorSite::credits_store, kLongLine, 0, "", false,
        [](F f) { return file_of(f, "short\r\n" + std::string(32751, 'L') + "\r\n"); }},
-      {"SparseFileOf1GiB", 15, ErrorSite::credits_store, kLongLine, 0, false,
+      {"SparseFileOf1GiB", 15, ErrorSite::credits_store, kLongLine, 0, "", false,
        [](F f) { return sparse_file(f, off_t{1} << 30); }},
-      {"Lines32740", 9, ErrorSite::credits_grow, kTooManyLines, 0, false,
+      {"Lines32740", 9, ErrorSite::credits_grow, kTooManyLines, 0, "", false,
        [](F f) { return file_of(f, short_lines(32740)); }},
   };
 }
@@ -162,8 +164,10 @@ std::vector<CreditsCase> loader_failure_cases() {
 std::vector<CreditsCase> loader_passing_cases() {
   using F = const fs::path&;
   return {
-      {"NameInCapitals", 0, {}, {}, 1, false, [](F f) { return file_of(f, "found\r\n", "SURPRI~1.TXT"); }},
-      {"LongestLineThenMostLines", 0, {}, {}, 32739, false,
+      {"NameInCapitals", 0, {}, {}, 1, "found", false, [](F f) { return file_of(f, "found\r\n", "SURPRI~1.TXT"); }},
+      {"LongestLine", 0, {}, {}, 1, kLongestLineEnd, false,
+       [](F f) { return file_of(f, std::string(32750 - kLongestLineEnd.size(), 'L') + kLongestLineEnd); }},
+      {"LongestLineThenMostLines", 0, {}, {}, 32739, "line 32737", false,
        [](F f) { return file_of(f, std::string(32750, 'L') + "\r\n" + short_lines(32738)); }},
   };
 }
@@ -171,6 +175,12 @@ std::vector<CreditsCase> loader_passing_cases() {
 std::vector<std::string> report_screen(int number, ErrorSite site) {
   std::vector<std::string> rows(25);
   rows[1] = "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(static_cast<std::uint32_t>(site));
+  return rows;
+}
+
+std::vector<std::string> scroller_end_screen(const CreditsCase& c) {
+  std::vector<std::string> rows(30);
+  rows[0] = c.scroller_last_row;
   return rows;
 }
 

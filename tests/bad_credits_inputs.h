@@ -37,6 +37,7 @@ struct CreditsCase {
   ErrorSite site{};   // where the error is raised
   std::string detail;  // the end of the standard-error line: the host's words on the cause
   int lines = 0;       // lines of the file when the show runs (status 0)
+  std::string scroller_last_row;  // row 1 of the scroller's last screen when the show runs
   bool directory_unusable = false;  // the credits directory itself is missing or not a directory
   std::function<PreparedCredits(const std::filesystem::path& folder)> prepare;  // folder: empty, writable
 };
@@ -46,6 +47,11 @@ std::vector<CreditsCase> loader_failure_cases();
 // Inputs at the loader's limits that must load and run the whole show.
 std::vector<CreditsCase> loader_passing_cases();
 
+// Snapshots take a PNG per pause, one per credit line: files of more lines are run without them.
+inline constexpr int kMostLinesWithSnapshots = 100;
+
+// The 30 rows of the scroller's last screen: the last row of the last line alone on row 1.
+std::vector<std::string> scroller_end_screen(const CreditsCase& c);
 // The 25 rows of the text screen after a run-time error: the report alone on row 2.
 std::vector<std::string> report_screen(int number, ErrorSite site);
 // The 25 rows of the text screen after a normal end.

@@ -14,6 +14,7 @@
 #include "frontends/offscreen_run.h"
 #include "frontends/speed_setting.h"
 #include "frontends/text_screen.h"
+#include "snapshot_reading.h"
 #include "temp_folder.h"
 
 namespace outro {
@@ -134,14 +135,22 @@ TEST_P(WholeShowOnCreditsAtTheLimits, RunsToThePowerFailure) {
   const PreparedCredits prepared = c.prepare(folder);
   const auto before = testing::folder_listing(folder);
 
+  const bool with_snapshots = c.lines <= testing::kMostLinesWithSnapshots;
   OffscreenOptions options;
   options.credits_directory = prepared.directory;
+  if (with_snapshots) options.snapshot_directory = root.make_folder("snapshots");
   const OffscreenResult result = run_offscreen(options);
 
   EXPECT_EQ(result.outcome.exit_status, 0);
   EXPECT_FALSE(result.outcome.error.has_value()) << result.outcome.error_line;
   EXPECT_EQ(text_rows_utf8(*result.final_screen), testing::power_failure_screen());
   EXPECT_GT(result.length, kTick * (c.lines + 28)) << "the scroller did not take a tick per entry";
+  if (with_snapshots) {
+    const auto end = testing::snapshots_labelled(result.snapshots, "credits-end");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(testing::read_640x480_text_rows(*options.snapshot_directory / (end[0] + ".png")),
+              testing::scroller_end_screen(c));
+  }
   EXPECT_EQ(testing::folder_listing(folder), before);
 }
 

@@ -121,13 +121,19 @@ void expect_snapshots(const fs::path& snapshots, const CreditsCase& c) {
   if (c.status != 0) {
     EXPECT_EQ(names_in(snapshots), (std::set<std::string>{"0001-final.png", "0001-final.txt"})) << "a scene ran";
   }
-  std::vector<std::string> finals;
+  std::vector<std::string> bases;
   for (const std::string& name : names_in(snapshots))
-    if (name.ends_with("-final.txt")) finals.push_back(name);
+    if (name.ends_with(".png")) bases.push_back(name.substr(0, name.size() - 4));
+  const auto finals = testing::snapshots_labelled(bases, "final");
   ASSERT_EQ(finals.size(), 1u);
   const std::vector<std::string> expected =
       c.status == 0 ? testing::power_failure_screen() : testing::report_screen(c.status, c.site);
-  EXPECT_EQ(testing::read_text_snapshot(snapshots / finals[0]), expected);
+  EXPECT_EQ(testing::read_text_snapshot(snapshots / (finals[0] + ".txt")), expected);
+  if (c.status == 0 && !c.scroller_last_row.empty()) {
+    const auto end = testing::snapshots_labelled(bases, "credits-end");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(testing::read_640x480_text_rows(snapshots / (end[0] + ".png")), testing::scroller_end_screen(c));
+  }
 }
 
 std::vector<CreditsCase> all_cases() {
@@ -136,9 +142,6 @@ std::vector<CreditsCase> all_cases() {
   return cases;
 }
 
-// Snapshots take a PNG per pause, one per credit line; a file of thousands of lines writes a few
-// frames instead to stay quick, and its final screen is checked by the off-screen show test.
-constexpr int kMostLinesWithSnapshots = 100;
 
 class OutroRenderOnBadCredits : public ::testing::TestWithParam<CreditsCase> {};
 
@@ -149,7 +152,9 @@ TEST_P(OutroRenderOnBadCredits, ExitsWithTheErrorAfterTheReportAlone) {
   if (!prepared.unavailable.empty()) GTEST_SKIP() << prepared.unavailable;
   const auto before = testing::folder_listing(box.credits);
 
-  const bool frames_only = c.lines > kMostLinesWithSnapshots;
+  // A file of thousands of lines writes a few frames instead of snapshots, to stay quick; the
+  // off-screen show test checks its final screen.
+  const bool frames_only = c.lines > testing::kMostLinesWithSnapshots;
   const std::vector<std::string> command =
       frames_only ? std::vector<std::string>{kRender, "--frames", box.output / "frames", "--fps", "1/1000000",
                                              "--size", "320x240", "--speed", "max", "--start-ticks", "0",
