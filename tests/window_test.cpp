@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -121,6 +122,9 @@ class WindowShow : public ::testing::Test {
                            {"OUTRO_HOLD", std::nullopt},  {"OUTRO_START_TICKS", kStartTicks},
                            {"OUTRO_SPEED", "max"}};
     for (auto& [name, value] : settings) options.environment[name] = value;
+    // In sanitized runs the leak sanitizer's list of suppressed system-library leaks is no message of outro's.
+    if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+      options.environment["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
     outro = std::make_unique<ChildProcess>(std::vector<std::string>{OUTRO_BINARY_DIR "/outro"}, options);
     ASSERT_NE(outro->pid(), 0);
   }
