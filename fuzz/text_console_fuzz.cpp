@@ -1,10 +1,9 @@
 // libFuzzer target: random sequences of console operations; the cursor stays in the grid and no store
-// lands outside the video memory of the mode in force.
+// lands outside the video memory of the mode the services take to be in force.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -50,8 +49,9 @@ struct Console {
 
 int grid_rows(int mode) { return mode == 12 ? kTextRows640x480 : kTextRows; }
 
-// The cursor lies in the grid of the mode in force, and the hardware cursor agrees with it.
-void check_cursor(const Console& console) {
+// The cursor lies in the grid of the mode in force. While the hardware was last switched by the
+// services, it shows their mode with the hardware cursor hidden and in step.
+void check_cursor(const Console& console, bool hardware_in_step) {
   const DisplayServices& d = console.display;
   check(d.current_mode() == 0 || d.current_mode() == 12, "current_mode is 0 or 12");
   check(d.rows() == grid_rows(d.current_mode()), "row count of the mode");
@@ -59,6 +59,7 @@ void check_cursor(const Console& console) {
   check(d.cursor_column() >= 1 && d.cursor_column() <= kTextColumns, "cursor column in the grid");
   check(!d.wrap_pending() || (d.cursor_row() == d.rows() && d.cursor_column() == kTextColumns),
         "a pending wrap only at the bottom right");
+  if (!hardware_in_step) return;
   const Vga& vga = console.machine.vga();
   check(vga.cursor() == CursorPosition{d.cursor_row() - 1, d.cursor_column() - 1}, "hardware cursor in step");
   check(!vga.cursor_shape().visible(), "hardware cursor stays hidden");
@@ -66,39 +67,36 @@ void check_cursor(const Console& console) {
         "hardware mode follows the services");
 }
 
-// The OR of the bytes of memory[0, size) that `mask_of` maps to nonzero, eight bytes at a time.
-// Left out of coverage tracing (it gives no feedback), so that running it before every mode set is cheap.
-template <typename MaskOf>
-__attribute__((no_sanitize("coverage"))) std::uint64_t stray_bits(const std::uint8_t* memory, std::size_t size,
-                                                                 MaskOf mask_of) {
-  std::uint64_t stray = 0;
-  for (std::size_t i = 0; i < size; i += 8) {
-    std::uint64_t word;
-    __builtin_memcpy(&word, memory + i, sizeof word);
-    stray |= mask_of(word);
-  }
-  return stray;
-}
-
 // Memory of the modes not in force keeps what the last mode set left there, and the memory of the
 // mode in force holds only what the console can store: text in text_colour, glyph dots in colour 15.
-void check_video_memory(const Console& console) {
-  const Vga& vga = console.machine.vga();
-  const bool text_mode = console.display.current_mode() == 0;
+// Returns what is wrong, or null. It only reads the arrays it is given, and it gives no feedback, so
+// it is left out of address checks and coverage tracing (and never inlined into traced code).
+__attribute__((noinline, no_sanitize("address", "coverage"))) const char* stray_store(const Vga& vga, bool text_mode) {
   bool text_ok = true;
   for (const TextCell& cell : vga.text()) {
     text_ok &= text_mode ? cell.attribute == 0x07 : cell == TextCell{' ', 0x07};
   }
-  check(text_ok, text_mode ? "text cells in light grey" : "text memory untouched in 640x480");
-  const auto any_bit = [](std::uint64_t w) { return w; };
-  // In 640x480 every byte is 0 or 15: no high nibble, and the four low bits all alike.
-  const auto not_0_or_15 = [](std::uint64_t w) {
-    return (w & 0xF0F0F0F0F0F0F0F0u) | ((w ^ (w >> 1)) & 0x0707070707070707u);
-  };
-  const std::uint64_t stray = text_mode ? stray_bits(vga.planar().data(), vga.planar().size(), any_bit)
-                                        : stray_bits(vga.planar().data(), vga.planar().size(), not_0_or_15);
-  check(stray == 0, "640x480 memory holds only glyph dots of the mode in force");
-  check(stray_bits(vga.linear().data(), vga.linear().size(), any_bit) == 0, "the 320x200 window untouched");
+  if (!text_ok) return text_mode ? "text cells in light grey" : "text memory untouched in 640x480";
+  // Eight bytes at a time. In 640x480 every byte is 0 or 15: no high nibble, the four low bits alike.
+  const std::uint8_t* const planar = vga.planar().data();
+  const std::uint8_t* const linear = vga.linear().data();
+  std::uint64_t stray_planar = 0, stray_linear = 0;
+  for (std::size_t i = 0; i < sizeof(Vga::PlanarMemory); i += 8) {
+    std::uint64_t w;
+    __builtin_memcpy(&w, planar + i, sizeof w);
+    stray_planar |= text_mode ? w : (w & 0xF0F0F0F0F0F0F0F0u) | ((w ^ (w >> 1)) & 0x0707070707070707u);
+  }
+  if (stray_planar != 0) return "640x480 memory holds only glyph dots of the mode in force";
+  for (std::size_t i = 0; i < sizeof(Vga::LinearWindow); i += 8) {
+    std::uint64_t w;
+    __builtin_memcpy(&w, linear + i, sizeof w);
+    stray_linear |= w;
+  }
+  return stray_linear != 0 ? "the 320x200 window untouched" : nullptr;
+}
+
+void check_video_memory(const Console& console) {
+  if (const char* fault = stray_store(console.machine.vga(), console.display.current_mode() == 0)) fail(fault);
 }
 
 void fuzz_locate(Console& console, Input& in) {
@@ -121,7 +119,8 @@ void fuzz_locate(Console& console, Input& in) {
 
 void fuzz_print(Console& console, Input& in, bool break_requested) {
   DisplayServices& d = console.display;
-  const std::size_t length = in.byte() | (std::size_t{in.byte() & 1u} << 8);
+  const std::size_t low = in.byte();
+  const std::size_t length = low | (std::size_t{in.byte() & 1u} << 8);  // up to 511: some beyond a row
   Text text;
   for (std::size_t i = 0; i < length && !in.empty(); ++i) text += static_cast<char>(in.byte());
   const int row = d.cursor_row(), column = d.cursor_column();
@@ -146,15 +145,27 @@ void fuzz_print(Console& console, Input& in, bool break_requested) {
   }
 }
 
-void fuzz_set_mode(Console& console, Input& in, bool supports_640x480) {
-  check_video_memory(console);  // before the mode set clears the evidence
+// Returns whether the services switched the hardware.
+bool fuzz_set_mode(Console& console, Input& in, bool supports_640x480) {
   const int mode = (in.byte() & 1) ? 12 : 0;
+  const bool switches = mode != console.display.current_mode();
+  if (switches) check_video_memory(console);  // before the switch clears the evidence
   try {
     console.display.set_screen_mode(mode);
     check(console.display.current_mode() == mode, "set_screen_mode reaches the mode");
+    return switches;
   } catch (const RunTimeError& error) {
     check(mode == 12 && !supports_640x480 && error.number == 5, "set_screen_mode refused");
+    return false;
   }
+}
+
+// The 320x200 scenes switch the hardware behind the services' back; the services keep their mode.
+void switch_hardware_directly(Console& console, Input& in) {
+  check_video_memory(console);
+  static constexpr BiosMode kModes[] = {BiosMode::text80x25, BiosMode::planar640x480, BiosMode::linear320x200};
+  const BiosMode mode = kModes[in.byte() % 3];
+  if (console.machine.vga().supports(mode)) console.machine.vga().set_mode(mode);
 }
 
 }  // namespace
@@ -162,25 +173,33 @@ void fuzz_set_mode(Console& console, Input& in, bool supports_640x480) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
   const bool supports_640x480 = (in.byte() & 0x80) == 0;
-  const auto owned = std::make_unique<Console>(supports_640x480);
-  Console& console = *owned;
+  // Built afresh for every input, in the same storage: no new pages of video memory each time.
+  static std::optional<Console> fresh;
+  Console& console = fresh.emplace(supports_640x480);
   bool break_requested = false;
+  bool hardware_in_step = true;
   while (!in.empty()) {
-    switch (in.byte() % 6) {
+    switch (in.byte() % 7) {
       case 0: fuzz_locate(console, in); break;
       case 1:
         fuzz_print(console, in, break_requested);
         break_requested = false;
         break;
       case 2: console.display.end_line(); break;
-      case 3: fuzz_set_mode(console, in, supports_640x480); break;
+      case 3:
+        if (fuzz_set_mode(console, in, supports_640x480)) hardware_in_step = true;
+        break;
       case 4: console.display.clear_screen(); break;
       case 5:
         console.machine.keyboard().request_break();
         break_requested = true;
         break;
+      case 6:
+        switch_hardware_directly(console, in);
+        hardware_in_step = false;
+        break;
     }
-    check_cursor(console);
+    check_cursor(console, hardware_in_step);
   }
   check_video_memory(console);
   return 0;
