@@ -31,7 +31,13 @@ using testing::CreditsCase;
 using testing::PreparedCredits;
 
 constexpr std::chrono::minutes kDeadline{2};  // far above any run here; a run still going is killed
-#if defined(__SANITIZE_ADDRESS__)
+// gcc announces the address sanitizer with a macro, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OUTRO_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(OUTRO_TEST_UNDER_ASAN)
 constexpr bool kAddressSanitizer = true;
 constexpr long kPeakMemoryBoundKib = 1024 * 1024;  // the sanitizer's shadow memory and quarantine
 #else
