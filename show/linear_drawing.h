@@ -1,6 +1,7 @@
 // The two drawing routines of the 320x200 scenes; both take their arguments in the show-level variables.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "show/show.h"
@@ -19,6 +20,27 @@ inline void plot_pixel(Show& show) {
     show.machine.vga().linear()[v.y * kLinearWidth + v.x] = static_cast<std::uint8_t>(v.colour);
   }
   show.machine.bill_stores(1);
+}
+
+// One globe of the scene: the arguments draw_globe takes from the show-level variables.
+struct Globe {
+  std::int16_t colour, centre_x, centre_y, radius;
+  float step;
+};
+
+// The five globes, left to right, in the order they are drawn.
+inline constexpr std::array<Globe, 5> kGlobes = {{
+    {118, 50, 50, 50, 0.1f}, {120, 130, 50, 40, 0.1f}, {121, 190, 50, 30, 0.15f},
+    {122, 230, 50, 20, 0.2f}, {123, 255, 50, 10, 0.3f},
+}};
+
+// Puts `globe` into the show-level variables that draw_globe reads.
+inline void set_globe_arguments(ShowVars& v, const Globe& globe) {
+  v.colour = globe.colour;
+  v.centre_x = globe.centre_x;
+  v.centre_y = globe.centre_y;
+  v.radius = globe.radius;
+  v.step = globe.step;
 }
 
 // Draws the dotted globe given by `colour`, `centre_x`, `centre_y`, `radius` and `step`; leaves

@@ -9,16 +9,6 @@ namespace outro {
 
 namespace {
 
-struct Globe {
-  std::int16_t colour, centre_x, centre_y, radius;
-  float step;
-};
-
-constexpr Globe kGlobes[] = {
-    {118, 50, 50, 50, 0.1f}, {120, 130, 50, 40, 0.1f}, {121, 190, 50, 30, 0.15f},
-    {122, 230, 50, 20, 0.2f}, {123, 255, 50, 10, 0.3f},
-};
-
 constexpr float kFirstAngle = 1, kLastAngle = 60;
 
 }  // namespace
@@ -69,11 +59,7 @@ void scene_globes(Show& show) {
   // The scene sets the mode on the hardware itself; the display services are not told.
   show.machine.vga().set_mode(BiosMode::linear320x200);
   for (const Globe& globe : kGlobes) {
-    show.vars.colour = globe.colour;
-    show.vars.centre_x = globe.centre_x;
-    show.vars.centre_y = globe.centre_y;
-    show.vars.radius = globe.radius;
-    show.vars.step = globe.step;
+    set_globe_arguments(show.vars, globe);
     draw_globe(show);
     show.timing.delay_seconds(0.5f);
   }
