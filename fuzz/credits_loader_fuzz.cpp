@@ -1,21 +1,17 @@
 // libFuzzer target: arbitrary bytes as "surpri~1.txt" through load_credits, checked against a small
 // model of the file format: the same list of lines or the same run-time error, and the file closed.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "frontends/virtual_front_end.h"
 #include "show/show.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -63,46 +59,12 @@ void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
-// A folder of this process for the credits file, removed at exit.
-class CreditsFolder {
- public:
-  CreditsFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "outro-credits-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) fail("cannot create a temporary folder");
-    path_ = pattern;
-  }
-  CreditsFolder(const CreditsFolder&) = delete;
-  CreditsFolder& operator=(const CreditsFolder&) = delete;
-  ~CreditsFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  const std::filesystem::path& path() const { return path_; }
-
-  // Replaces the credits file with exactly these bytes.
-  void write_credits(const std::uint8_t* data, std::size_t size) const {
-    const std::string file = (path_ / kCreditsFileName).string();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) fail("cannot write the credits file");
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t n = ::write(fd, data + done, size - done);
-      if (n <= 0) fail("cannot write the credits file");
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 // One show, kept for the whole run: the loader sets only the credits variables and the file.
 struct Loader {
   Loader() : machine(front_end, TickClock::at_tick(0), MachineConfig{0, true}), show(machine, ShowOptions{}) {
     show.options.credits_directory = folder.path();
   }
-  CreditsFolder folder;
+  outro::testing::TempFolder folder;  // removed at exit
   VirtualFrontEnd front_end;
   Machine machine;
   Show show;
@@ -116,7 +78,7 @@ const Text kUntouchedEntry = "no list loaded";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Loader loader;
   Show& show = loader.show;
-  loader.folder.write_credits(data, size);
+  loader.folder.write(kCreditsFileName, {reinterpret_cast<const char*>(data), size});
   show.vars.credit_lines.assign(1, kUntouchedEntry);
   show.vars.credit_count = kUntouchedCount;
 
