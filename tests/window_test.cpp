@@ -241,7 +241,8 @@ TEST_F(WindowShow, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
   start();
   const ReferenceShow reference(show_folder);
   const std::vector<IndexedFrame> report = {reference.final_cursor_on, reference.final_cursor_off};
-  ASSERT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kShowTimeout));
+  ASSERT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kShowTimeout))
+      << last_shot.width << "x" << last_shot.height;
 
   const auto full_screen = [&](const RgbPicture& shot) {
     if (shot.width != kScreenWidth || shot.height != kScreenHeight) return false;
