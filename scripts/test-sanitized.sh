@@ -16,8 +16,7 @@ export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 # implicit-signed-integer-truncation: every 16-bit wrap must be an explicit conversion.
 OUTRO_BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang++ \
   -DOUTRO_SANITIZE=address,undefined,implicit-signed-integer-truncation -DOUTRO_FUZZ=ON -DOUTRO_BENCH=OFF
-# A second try for tests of the real window and terminal, as in scripts/test.sh.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:2
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The shipped credits through the real program, at once and at the default drawing speed with snapshots.
 show_off_screen() {

@@ -4,7 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-debian.sh"
 "$root/scripts/build.sh"
-# The tests that drive a real X server, window manager or tmux get a second try on a loaded machine;
-# a failure that repeats still fails the run.
-ctest --test-dir "${OUTRO_BUILD_DIR:-$root/build}" --output-on-failure -j "$(nproc)" --repeat until-pass:2
+build="${OUTRO_BUILD_DIR:-$root/build}"
+"$root/scripts/check-test-labels.sh" "$build"
+# No test gets a second try: a failure is a fault, in the program or in the test.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 "$root/scripts/test-sanitized.sh"

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "test_label.h"
+
 extern char** environ;
 
 namespace outro::testing {
@@ -37,6 +39,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
+  require_label(TestLabel::programs);
   std::vector<std::string> args = argv;
   std::vector<std::string> env = merged_environment(options.environment);
   std::vector<char*> arg_pointers = pointers(args);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "test_label.h"
+
 namespace outro::testing {
 
 namespace {
@@ -40,6 +42,7 @@ bool TmuxPane::available() {
 }
 
 TmuxPane::TmuxPane(const std::filesystem::path& folder, int columns, int rows, const std::string& command) {
+  require_label(TestLabel::live);
   static std::atomic<int> count{0};
   const std::filesystem::path config = folder / "tmux.conf";
   std::ofstream(config) << "set -g status off\n";

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "test_label.h"
+
 namespace outro::testing {
 
 namespace {
@@ -72,6 +74,7 @@ std::optional<RgbPicture> read_xwd(const std::filesystem::path& file) {
 }
 
 XServer::XServer(int width, int height, const std::filesystem::path& scratch_folder) : scratch_(scratch_folder) {
+  require_label(TestLabel::live);
   if (!program_installed("Xvfb")) return;
   ChildOptions options;
   options.stdout_file = scratch_ / "xvfb-display.txt";
