@@ -4,8 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OUTRO_BENCH_DIR:-$root/build-bench}"
-"$root/scripts/setup-debian.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+"$root/scripts/setup-debian.sh" build bench
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_TESTS=OFF -DOUTRO_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target outro outro_bench
 
 echo "Machine: $(nproc) CPUs,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"

@@ -1,27 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the show, its tests and tools need; does nothing when all are present.
+# Installs the Debian 12 packages of the given purposes (build, test, bench, sanitize, package) that
+# are missing; does nothing when all are present. Usage: setup-debian.sh PURPOSE...
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config      # build
-  libpng-dev zlib1g-dev          # snapshots and stills
-  console-data                   # the VGA font, embedded at build time
-  libgtest-dev libbenchmark-dev  # tests and benchmarks
-  libsdl2-dev libchafa-dev       # window and terminal front ends
-  ffmpeg                         # video output of outro-render
-  xvfb x11-apps xdotool openbox tmux  # tests that run the real window and terminal
-  clang libclang-rt-14-dev       # fuzzing and sanitizers
-  time                           # peak memory in scripts/bench.sh
-)
+# One list per purpose; each script asks only for the purposes it needs.
+packages_for() {
+  case "$1" in
+    build)  # building and running outro and outro-render: compiler, PNG and zlib, the VGA font
+      # (embedded at build time), SDL2 for the window, libchafa for the terminal
+      echo g++ cmake make pkg-config libpng-dev zlib1g-dev console-data libsdl2-dev libchafa-dev ;;
+    test)  # the GoogleTest suite, video output, and the tests that run the real window and terminal
+      echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox tmux ;;
+    bench)  # Google Benchmark; peak memory (also under Xvfb) in scripts/bench.sh
+      echo libbenchmark-dev time xvfb ;;
+    sanitize)  # the clang build with sanitizers and libFuzzer
+      echo clang libclang-rt-14-dev ;;
+    package)  # the Debian package and its checks
+      echo dpkg-dev file lintian desktop-file-utils appstream man-db ;;
+    *)
+      echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package)" >&2
+      return 1 ;;
+  esac
+}
+
+(($#)) || { echo "usage: setup-debian.sh PURPOSE... (build, test, bench, sanitize, package)" >&2; exit 2; }
+wanted=()
+for purpose in "$@"; do
+  list="$(packages_for "$purpose")"
+  read -ra names <<<"$list"
+  wanted+=("${names[@]}")
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}" >&2
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+((${#missing[@]})) || exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Another apt may be running: install waits for dpkg's lock; update, which cannot wait, tries again.
+apt_get=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+update_deadline=$((SECONDS + 600))
+until update_errors="$("${apt_get[@]}" update -qq 2>&1 >/dev/null)"; do
+  if [[ "$update_errors" != *"Could not get lock"* ]] || ((SECONDS >= update_deadline)); then
+    echo "$update_errors" >&2
+    exit 1
+  fi
+  sleep 2
+done
+[ -z "$update_errors" ] || echo "$update_errors" >&2
+echo "Installing: ${missing[*]}" >&2
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
