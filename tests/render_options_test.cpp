@@ -51,6 +51,7 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
   }
   EXPECT_EQ(parse("--snapshots s --credits c").options.credits_directory, "c");
   EXPECT_TRUE(parse("--bogus --help").error != "" && parse("--video a.mp4 --help").help);
+  EXPECT_TRUE(parse("--bogus --version").error != "" && parse("--video a.mp4 --version").version);
 }
 
 TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {

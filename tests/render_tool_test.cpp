@@ -327,9 +327,16 @@ TEST_F(RenderTool, HelpListsEveryOption) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   for (const char* option : {"--video", "--frames", "--snapshots", "--fps", "--size", "--start-ticks", "--speed",
-                             "--credits", "--help"}) {
+                             "--credits", "--help", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
+}
+
+TEST_F(RenderTool, VersionIsTheProjectVersion) {
+  const ChildResult run = run_child({kTool.string(), "--version"}, scratch);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "outro-render " OUTRO_VERSION "\n");
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     std::fputs(outro::render_help_text().c_str(), stdout);
     return 0;
   }
+  if (command_line.version) {
+    std::fputs("outro-render " OUTRO_VERSION "\n", stdout);
+    return 0;
+  }
   if (!command_line.error.empty()) {
     std::fprintf(stderr, "outro-render: %s\n", command_line.error.c_str());
     return outro::kRenderUsageError;

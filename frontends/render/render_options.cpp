@@ -108,6 +108,10 @@ RenderCommandLine parse_render_command_line(std::span<const std::string_view> ar
       result.help = true;
       return result;
     }
+    if (arg == "--version") {
+      result.version = true;
+      return result;
+    }
     if (!arg.starts_with("--")) {
       result.error = "unexpected argument \"" + std::string(arg) + "\"; try --help";
       break;
@@ -163,6 +167,7 @@ The show:
   --credits DIR      where the credits file surpri~1.txt is looked for (default: .)
 
   --help             show this text
+  --version          show the version
 
 A progress bar is drawn on standard error when it is a terminal.
 Exit status: 0 after the show; the run-time error number when the show ends in one (its report

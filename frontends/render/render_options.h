@@ -50,6 +50,7 @@ struct RenderOptions {
 struct RenderCommandLine {
   RenderOptions options;
   bool help = false;
+  bool version = false;
   std::string error;  // one line; empty when the command line is good
 };
 
