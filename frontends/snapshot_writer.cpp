@@ -1,7 +1,6 @@
-// Snapshot files: numbering, indexed PNG and the UTF-8 text of text screens.
+// Snapshot files: indexed PNG and the UTF-8 text of text screens.
 #include "frontends/snapshot_writer.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "frontends/png_file.h"
@@ -10,21 +9,7 @@
 
 namespace outro {
 
-void SnapshotWriter::pause_started(const Show& show, std::string_view scene) {
-  write(show.machine.vga(), std::string(scene) + "-pause");
-}
-
-void SnapshotWriter::scene_ended(const Show& show, std::string_view scene) {
-  write(show.machine.vga(), std::string(scene) + "-end");
-}
-
-void SnapshotWriter::show_ended(const Show& show) { write(show.machine.vga(), "final"); }
-
-void SnapshotWriter::write(const Vga& vga, const std::string& label) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04zu", names_.size() + 1);
-  const std::string name = std::string(number) + "-" + label;
-  names_.push_back(name);
+void SnapshotWriter::take(const Vga& vga, const std::string& name) {
   if (!error_.empty()) return;
 
   IndexedFrame frame;

@@ -3,32 +3,25 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "show/show.h"
+#include "frontends/snapshot_moments.h"
 
 namespace outro {
 
-// Files NNNN-SCENE-pause, NNNN-SCENE-end and NNNN-final (NNNN from 0001), each an indexed PNG at
-// the mode's native size, plus a .txt of the grid's rows for text-mode screens.
-class SnapshotWriter : public ShowObserver {
+// Each moment becomes an indexed PNG at the mode's native size, plus a .txt of the grid's rows for
+// text-mode screens, named after the moment.
+class SnapshotWriter : public SnapshotMoments {
  public:
   explicit SnapshotWriter(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
-  void pause_started(const Show& show, std::string_view scene) override;
-  void scene_ended(const Show& show, std::string_view scene) override;
-  void show_ended(const Show& show) override;
-
-  // Base names written so far, in order.
-  const std::vector<std::string>& names() const { return names_; }
   // The first failure to write, or empty.
   const std::string& error() const { return error_; }
 
- private:
-  void write(const Vga& vga, const std::string& label);
+ protected:
+  void take(const Vga& vga, const std::string& name) override;
 
+ private:
   std::filesystem::path directory_;
-  std::vector<std::string> names_;
   std::string error_;
 };
 
