@@ -1,4 +1,4 @@
-// Pacing of the emulated PC: emulated time, tick waits, and catching up with drawing cost.
+// Pacing of the emulated PC: emulated time kept on the host's schedule, tick waits, drawing cost.
 #include "platform/machine.h"
 
 #include <algorithm>
@@ -29,7 +29,8 @@ Machine::Machine(FrontEnd& front_end, TickClock clock, MachineConfig config)
       vga_(config.supports_640x480),
       stores_per_sync_(config.stores_per_second == 0
                            ? UINT64_MAX
-                           : std::max<std::uint64_t>(1, config.stores_per_second / kSyncsPerSecond)) {}
+                           : std::max<std::uint64_t>(1, config.stores_per_second / kSyncsPerSecond)),
+      host_origin_(front_end.now()) {}
 
 void Machine::bill_time() {
   if (unbilled_stores_ == 0 || config_.stores_per_second == 0) {
@@ -42,35 +43,55 @@ void Machine::bill_time() {
   unbilled_stores_ = 0;
 }
 
+Nanos Machine::host_now() { return front_end_.now() - host_origin_; }
+
+bool Machine::bound_lag(Nanos host) {
+  if (host - emulated_now_ <= kMaxLag) return false;
+  emulated_now_ = host - kMaxLag;
+  return true;
+}
+
 Nanos Machine::now() {
   bill_time();
-  emulated_now_ = std::max(emulated_now_, front_end_.now());
+  bound_lag(host_now());
   return emulated_now_;
 }
 
 void Machine::catch_up() {
   bill_time();
-  if (emulated_now_ > front_end_.now()) wait_until(emulated_now_);
-  emulated_now_ = std::max(emulated_now_, front_end_.now());
+  const Nanos host = host_now();
+  if (emulated_now_ > host) {
+    wait_until(emulated_now_);
+    bound_lag(host_now());
+  } else if (bound_lag(host)) {
+    // The host cannot keep up with the drawing: the schedule slips, but pictures keep coming.
+    front_end_.poll_keys(keyboard_);
+    if (host >= next_present_) present(host);
+  }
+  // Otherwise the machine is behind the host within the bound: it draws on without sleeping.
 }
 
 void Machine::wait_for_tick_change() {
   const Nanos boundary = clock_.next_boundary_after(now());
   wait_until(boundary);
-  emulated_now_ = std::max(boundary, front_end_.now());
+  emulated_now_ = boundary;
+  bound_lag(host_now());
+}
+
+void Machine::present(Nanos host) {
+  front_end_.present(vga_);
+  // Refreshes missed while presenting are dropped: the next one is the first still ahead.
+  const Nanos period = refresh_period(vga_.mode());
+  next_present_ = (std::max(host, host_now()) / period + 1) * period;
 }
 
 void Machine::wait_until(Nanos end) {
   for (;;) {
     front_end_.poll_keys(keyboard_);
-    const Nanos host_now = front_end_.now();
-    if (host_now >= end) return;
-    if (host_now >= next_present_) {
-      front_end_.present(vga_);
-      const Nanos period = refresh_period(vga_.mode());
-      next_present_ = (host_now / period + 1) * period;
-    }
-    front_end_.sleep_until(std::min(end, next_present_));
+    const Nanos host = host_now();
+    if (host >= end) return;
+    if (host >= next_present_) present(host);
+    front_end_.sleep_until(host_origin_ + std::min(end, next_present_));
   }
 }
 

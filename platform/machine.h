@@ -16,6 +16,11 @@ struct MachineConfig {
   bool supports_640x480 = true;  // false models an adapter without BIOS mode 12h
 };
 
+// Longest stall of the host (a slow picture, a late or coarse sleep) that the machine makes up by
+// drawing on without sleeping. A longer one (the process was stopped, or the host cannot draw as fast
+// as the emulated PC) moves the schedule on instead of racing through the missed time.
+inline constexpr Nanos kMaxLag = std::chrono::milliseconds(100);
+
 // Refresh period of the emulated monitor in a mode (70.087 Hz, or 59.94 Hz for 640x480).
 Nanos refresh_period(BiosMode mode);
 
@@ -27,7 +32,9 @@ class Machine {
   const Vga& vga() const { return vga_; }
   Keyboard& keyboard() { return keyboard_; }
 
-  // Emulated time since the start: host time, or later while drawing runs ahead of it.
+  // Emulated time since the start. It keeps to the host's clock: drawing that runs ahead of it waits
+  // for the host, and when the host has fallen behind (by at most kMaxLag) the machine draws on
+  // without sleeping until it has caught up.
   Nanos now();
   // The BIOS tick count at the emulated time.
   std::uint32_t tick_count() { return clock_.ticks_at(now()); }
@@ -45,7 +52,10 @@ class Machine {
  private:
   void catch_up();                // turns billed stores into emulated time and waits for the host
   void bill_time();
-  void wait_until(Nanos end);     // presents frames and reads keys until `end`
+  Nanos host_now();               // host time since the machine was made
+  bool bound_lag(Nanos host);     // keeps emulated time at most kMaxLag behind; true if it moved
+  void present(Nanos host);       // shows the picture and schedules the next refresh
+  void wait_until(Nanos end);     // presents frames and reads keys until host time `end`
 
   FrontEnd& front_end_;
   TickClock clock_;
@@ -56,7 +66,8 @@ class Machine {
   std::uint64_t unbilled_stores_ = 0;
   std::uint64_t stores_per_sync_;
   std::uint64_t store_remainder_ = 0;  // ns * stores_per_second not yet turned into whole ns
-  Nanos next_present_{0};
+  Nanos next_present_{0};         // host time of the next refresh to show
+  Nanos host_origin_;             // the front end's time when the machine was made
 };
 
 }  // namespace outro

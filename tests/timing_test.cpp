@@ -51,8 +51,8 @@ TEST(Pause, TickCountsOfTheShowsPauses) {
 }
 
 TEST(Pause, LastsBetweenNMinusOneAndNTickPeriods) {
-  MachineFixture m(0);
-  m.front_end.sleep_until(Nanos(40'000'000));  // part-way into tick 0
+  MachineFixture m(0, MachineConfig{1'000'000, true});
+  m.machine.bill_stores(40'000);  // 40 ms of drawing: part-way into tick 0
   const Nanos start = m.machine.now();
   m.timing.delay_seconds(0.1f);
   const double periods = static_cast<double>((m.machine.now() - start).count()) / 54'925'493.2;
