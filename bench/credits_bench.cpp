@@ -12,6 +12,8 @@
 namespace outro::bench {
 namespace {
 
+constexpr ErrorSite kSite{};  // no position: errors here are not reported
+
 constexpr int kCreditLines = 2000;
 
 // A fresh folder holding a credits file of `lines` numbered lines of varied length; removed on exit.
@@ -40,7 +42,7 @@ void BM_CreditsScroller2000Lines(benchmark::State& state) {
   Show show(machine, ShowOptions{folder.path()});
   load_credits(show);
   if (show.vars.credit_count != kCreditLines + 1) state.SkipWithError("the credits file was not read");
-  show.display.set_screen_mode(12);
+  show.display.set_screen_mode(12, kSite);
   for (auto _ : state) {
     scene_credits(show);
     benchmark::DoNotOptimize(machine.vga().planar().data());

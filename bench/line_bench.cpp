@@ -14,6 +14,8 @@
 namespace outro::bench {
 namespace {
 
+constexpr ErrorSite kSite{};  // no position: errors here are not reported
+
 constexpr int kWidth = 640;
 
 // The same raster as draw_line (traced from the left end, decision value 2 * minor - major), as a
@@ -53,17 +55,17 @@ void BM_SpiralDrawLineOverBresenham(benchmark::State& state) {
   std::vector<Segment> segments;
   for (const SpiralLine& l : lines) {
     PixelLine line{320, 240, static_cast<int>(l.x2), static_cast<int>(l.y2)};
-    if (clip_to_screen(line)) segments.push_back({line, static_cast<std::uint8_t>(l.k & 15)});
+    if (clip_to_screen(line, kSite)) segments.push_back({line, static_cast<std::uint8_t>(l.k & 15)});
   }
 
   VirtualFrontEnd front_end;
   Machine machine(front_end, TickClock::at_tick(0), MachineConfig{0, true});
   DisplayServices display(machine);
-  display.set_screen_mode(12);
+  display.set_screen_mode(12, kSite);
   std::vector<std::uint8_t> buffer(kWidth * 480, 0);
 
   const auto run_draw_line = [&] {
-    for (const SpiralLine& l : lines) display.draw_line(320, 240, l.x2, l.y2, l.k);
+    for (const SpiralLine& l : lines) display.draw_line(320, 240, l.x2, l.y2, l.k, kSite);
     benchmark::DoNotOptimize(machine.vga().planar().data());
   };
   const auto run_bresenham = [&] {

@@ -12,6 +12,8 @@
 namespace outro::bench {
 namespace {
 
+constexpr ErrorSite kSite{};  // no position: errors here are not reported
+
 class SleepingFrontEnd : public FrontEnd {
  public:
   Nanos now() override { return time_.now(); }
@@ -36,7 +38,7 @@ void BM_PauseTwoSecondsCpu(benchmark::State& state) {
   Nanos cpu{0}, wall{0};
   for (auto _ : state) {
     const Nanos cpu_start = process_cpu_now(), wall_start = stage.front_end.now();
-    stage.timing.delay_seconds(2.0f);
+    stage.timing.delay_seconds(2.0f, kSite);
     cpu += process_cpu_now() - cpu_start;
     wall += stage.front_end.now() - wall_start;
   }
@@ -51,7 +53,7 @@ void BM_PauseEndAfterTickBoundary(benchmark::State& state) {
   Nanos total{0}, worst{0};
   for (auto _ : state) {
     const Nanos boundary = stage.clock.next_boundary_after(stage.front_end.now());
-    stage.timing.delay_seconds(0.05f);
+    stage.timing.delay_seconds(0.05f, kSite);
     const Nanos late = stage.front_end.now() - boundary;
     total += late;
     worst = std::max(worst, late);

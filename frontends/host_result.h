@@ -2,8 +2,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "platform/result.h"
 
 namespace outro {
 
@@ -15,43 +15,9 @@ struct HostError {
 
 // The value of a host-side operation that may fail. Ignoring it is a compile error.
 template <typename T>
-class [[nodiscard]] HostResult {
- public:
-  HostResult(T value) : state_(std::move(value)) {}
-  HostResult(HostError error) : state_(std::move(error)) {}
-
-  bool ok() const { return std::holds_alternative<T>(state_); }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { return std::get<T>(state_); }
-  const T& value() const& { return std::get<T>(state_); }
-  T&& value() && { return std::get<T>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-
-  const HostError& error() const { return std::get<HostError>(state_); }
-
- private:
-  std::variant<T, HostError> state_;
-};
+using HostResult = Result<T, HostError>;
 
 // A host-side operation with nothing to return but success.
-template <>
-class [[nodiscard]] HostResult<void> {
- public:
-  HostResult() = default;
-  HostResult(HostError error) : error_(std::move(error)), failed_(true) {}
-
-  bool ok() const { return !failed_; }
-  explicit operator bool() const { return ok(); }
-  const HostError& error() const { return error_; }
-
- private:
-  HostError error_;
-  bool failed_ = false;
-};
-
 using HostStatus = HostResult<void>;
 
 }  // namespace outro

@@ -68,7 +68,7 @@ HostSettings read_settings() {
 }
 
 void report_error_line(const ShowOutcome& outcome) {
-  if (!outcome.error_line.empty()) std::fprintf(stderr, "%s\n", outcome.error_line.c_str());
+  if (!outcome.error_line.empty()) std::fprintf(stderr, "outro: %s\n", outcome.error_line.c_str());
 }
 
 int run_off_screen(const HostSettings& settings) {

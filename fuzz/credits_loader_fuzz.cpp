@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     load_credits(show);
   } catch (const RunTimeError& raised) {
-    error = raised.number;
+    error = raised.number();
   }
   check(!show.credits_file.is_open(), "the file is left open");
   check(error == expected.error, "run-time error number");

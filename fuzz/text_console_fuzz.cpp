@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr ErrorSite kSite{};  // no position: errors here are not reported
+
 using namespace outro;
 
 [[noreturn]] void fail(const char* what) {
@@ -107,12 +109,12 @@ void fuzz_locate(Console& console, Input& in) {
   const bool valid = (!row || (*row >= 1 && *row <= d.rows())) && (!column || (*column >= 1 && *column <= 80));
   const int old_row = d.cursor_row(), old_column = d.cursor_column();
   try {
-    d.locate(row, column);
+    d.locate(row, column, kSite);
     check(valid, "locate accepted a position outside the grid");
     check(d.cursor_row() == row.value_or(old_row) && d.cursor_column() == column.value_or(old_column),
           "locate moves to the given position");
   } catch (const RunTimeError& error) {
-    check(!valid && error.number == 5, "locate refused a position in the grid, or not with error 5");
+    check(!valid && error.number() == 5, "locate refused a position in the grid, or not with error 5");
     check(d.cursor_row() == old_row && d.cursor_column() == old_column, "a refused locate moved the cursor");
   }
 }
@@ -151,11 +153,11 @@ bool fuzz_set_mode(Console& console, Input& in, bool supports_640x480) {
   const bool switches = mode != console.display.current_mode();
   if (switches) check_video_memory(console);  // before the switch clears the evidence
   try {
-    console.display.set_screen_mode(mode);
+    console.display.set_screen_mode(mode, kSite);
     check(console.display.current_mode() == mode, "set_screen_mode reaches the mode");
     return switches;
   } catch (const RunTimeError& error) {
-    check(mode == 12 && !supports_640x480 && error.number == 5, "set_screen_mode refused");
+    check(mode == 12 && !supports_640x480 && error.number() == 5, "set_screen_mode refused");
     return false;
   }
 }

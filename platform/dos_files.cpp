@@ -1,4 +1,4 @@
-// POSIX implementation of the DOS-style file services.
+// POSIX implementation of the DOS-style file services: host errors become DOS error codes.
 #include "platform/dos_files.h"
 
 #include <dirent.h>
@@ -21,103 +21,94 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
-std::string host_words(int host_errno) { return std::strerror(host_errno); }
+DosFailure failure_of(DosError error, int host_errno) { return {error, std::strerror(host_errno)}; }
 
 // The directory entry that matches `name` without regard to case: the exact spelling if present,
 // else the first match in byte order, so the choice never depends on directory order. A directory
-// that does not exist is a path not found (76); no match in it is a missing file (53).
-std::string find_entry(const std::filesystem::path& directory, std::string_view name, FileFailure& failure) {
+// that does not exist is a path not found; no match in it is a missing file.
+DosResult<std::string> find_entry(const std::filesystem::path& directory, std::string_view name) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) {
     const int error = errno;
-    failure = {error == ENOENT ? 76 : run_time_error_for_open(error), host_words(error)};
-    return {};
+    return failure_of(error == ENOENT ? DosError::path_not_found : dos_error_for_open(error), error);
   }
   std::vector<std::string> matches;
   while (dirent* entry = readdir(dir)) {
     if (same_name_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
   }
   closedir(dir);
-  if (matches.empty()) {
-    failure = {run_time_error_for_open(ENOENT), host_words(ENOENT)};
-    return {};
-  }
+  if (matches.empty()) return failure_of(dos_error_for_open(ENOENT), ENOENT);
   if (std::find(matches.begin(), matches.end(), name) != matches.end()) return std::string(name);
   return *std::min_element(matches.begin(), matches.end());
 }
 
 }  // namespace
 
-int run_time_error_for_open(int host_errno) {
+DosError dos_error_for_open(int host_errno) {
   switch (host_errno) {
-    case ENOENT: return 53;
+    case ENOENT: return DosError::file_not_found;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 76;
+    case ELOOP: return DosError::path_not_found;
     case EMFILE:
-    case ENFILE: return 67;
+    case ENFILE: return DosError::too_many_open_files;
     case EBUSY:
     case ETXTBSY:
-    case EWOULDBLOCK: return 70;
+    case EWOULDBLOCK: return DosError::sharing_violation;
     case ENXIO:
-    case ENODEV: return 68;
-    case ENOMEDIUM: return 71;
-    case EIO: return 72;
-    case ENOMEM: return 7;
-    default: return 75;  // access denied, and every other refusal
+    case ENODEV: return DosError::unknown_unit;
+    case ENOMEDIUM: return DosError::drive_not_ready;
+    case EIO: return DosError::read_fault;
+    case ENOMEM: return DosError::insufficient_memory;
+    default: return DosError::access_denied;  // and every other refusal
   }
 }
 
-int run_time_error_for_read(int host_errno) {
+DosError dos_error_for_read(int host_errno) {
   switch (host_errno) {
-    case EIO:
+    case EIO: return DosError::read_fault;
     case EILSEQ:
-    case EBADMSG: return 72;
-    case EBADF:
+    case EBADMSG: return DosError::crc_error;
+    case EBADF: return DosError::invalid_handle;
     case EINVAL:
-    case EFAULT: return 51;
-    case ENOMEM: return 7;
-    case ENOMEDIUM: return 71;
+    case EFAULT: return DosError::bad_request_length;
+    case ENOMEM: return DosError::insufficient_memory;
+    case ENOMEDIUM: return DosError::drive_not_ready;
     case EISDIR:
-    case EACCES: return 75;
-    default: return 57;  // general failure of the device
+    case EACCES: return DosError::access_denied;
+    default: return DosError::general_failure;
   }
 }
 
-FileFailure DosFile::open_for_reading(const std::filesystem::path& directory, std::string_view name) {
+DosResult<void> DosFile::open_for_reading(const std::filesystem::path& directory, std::string_view name) {
   close();
-  FileFailure failure;
-  const std::string entry = find_entry(directory, name, failure);
-  if (failure) return failure;
-  path_ = directory / entry;
+  const DosResult<std::string> entry = find_entry(directory, name);
+  if (!entry) return entry.error();
+  path_ = directory / *entry;
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open; it is cleared again below.
   const int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
-    return {run_time_error_for_open(error), host_words(error)};
+    return failure_of(dos_error_for_open(error), error);
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return {75, host_words(error)};
+    return failure_of(DosError::access_denied, error);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   return {};
 }
 
-FileFailure DosFile::read(std::span<std::uint8_t> bytes, std::size_t& count) {
-  count = 0;
+DosResult<std::size_t> DosFile::read(std::span<std::uint8_t> bytes) {
   for (;;) {
     const ssize_t got = ::read(fd_, bytes.data(), bytes.size());
-    if (got >= 0) {
-      count = static_cast<std::size_t>(got);
-      return {};
-    }
+    if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) {
       const int error = errno;
-      return {run_time_error_for_read(error), host_words(error)};
+      return failure_of(dos_error_for_read(error), error);
     }
   }
 }

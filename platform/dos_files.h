@@ -1,26 +1,24 @@
-// DOS-style file access for the show's one input: case-insensitive open, byte reads, DOS error numbers.
+// DOS-style file access for the show's one input: case-insensitive open, byte reads, DOS error codes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "platform/dos_error.h"
+#include "platform/result.h"
 
 namespace outro {
 
-// A failure of the file services: the run-time error number it becomes, and the host's own words.
-struct FileFailure {
-  int run_time_error = 0;  // 0: no failure
-  std::string detail;
-  explicit operator bool() const { return run_time_error != 0; }
-};
+// What a DOS file call gives back: its value, or the DOS error with the host's words.
+template <typename T>
+using DosResult = Result<T, DosFailure>;
 
-// The run-time error number for a host errno from opening (53, 76, 67, 75, 70, 68, 71, 7)
-// or from reading (72, 57, 51, 7).
-int run_time_error_for_open(int host_errno);
-int run_time_error_for_read(int host_errno);
+// The DOS error code for a host errno from opening or from reading.
+DosError dos_error_for_open(int host_errno);
+DosError dos_error_for_read(int host_errno);
 
 // One file open for reading; closed by its destructor (closing never fails).
 class DosFile {
@@ -33,9 +31,9 @@ class DosFile {
   // Opens `name` in `directory` for reading only. The name is matched without regard to (ASCII)
   // case, the exact spelling first. A directory of that name is refused as access denied; a FIFO
   // is opened without waiting for a writer.
-  FileFailure open_for_reading(const std::filesystem::path& directory, std::string_view name);
-  // Reads up to bytes.size() bytes; `count` is 0 at the end of the file.
-  FileFailure read(std::span<std::uint8_t> bytes, std::size_t& count);
+  DosResult<void> open_for_reading(const std::filesystem::path& directory, std::string_view name);
+  // Reads up to bytes.size() bytes; gives the number read, 0 at the end of the file.
+  DosResult<std::size_t> read(std::span<std::uint8_t> bytes);
   void close();
   bool is_open() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }

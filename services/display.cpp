@@ -44,9 +44,9 @@ void DisplayServices::clear_screen() {
   sync_hardware_cursor();
 }
 
-void DisplayServices::locate(std::optional<int> row, std::optional<int> column) {
+void DisplayServices::locate(std::optional<int> row, std::optional<int> column, ErrorSite site) {
   if ((row && (*row < 1 || *row > rows_)) || (column && (*column < 1 || *column > kTextColumns))) {
-    raise_error(5, ErrorSite::locate);
+    raise_error(ErrorNumber::illegal_function_call, site);
   }
   if (row) row_ = *row;
   if (column) column_ = *column;
@@ -85,19 +85,19 @@ void DisplayServices::end_line() {
   sync_hardware_cursor();
 }
 
-Text DisplayServices::char_of_code(int code) {
-  if (code < 0 || code > 255) raise_error(5, ErrorSite::char_of_code);
+Text DisplayServices::char_of_code(int code, ErrorSite site) {
+  if (code < 0 || code > 255) raise_error(ErrorNumber::illegal_function_call, site);
   return Text(1, static_cast<char>(code));
 }
 
-void DisplayServices::set_screen_mode(int m) {
+void DisplayServices::set_screen_mode(int m, ErrorSite site) {
   const int target_rows = m == 12 ? kTextRows640x480 : (rows_ == kTextRows640x480 ? kTextRows : rows_);
   if (m == current_mode_ && target_rows == rows_) {
     reset_window();
     return;
   }
   const BiosMode target = m == 12 ? BiosMode::planar640x480 : BiosMode::text80x25;
-  if (!vga_.supports(target)) raise_error(5, ErrorSite::set_screen_mode);
+  if (!vga_.supports(target)) raise_error(ErrorNumber::illegal_function_call, site);
   vga_.set_mode(target);
   vga_.set_cursor_shape(kHiddenCursor);
   current_mode_ = m;

@@ -8,6 +8,7 @@
 
 #include "platform/machine.h"
 #include "platform/vga.h"
+#include "services/run_time_error.h"
 
 namespace outro {
 
@@ -36,15 +37,19 @@ class DisplayServices {
   void restore_start(const StartRecord& start);
 
   void clear_screen();
+  // The operations that can fail take the show's `site` of the call for the error report.
+
   // A given row must lie in the grid, a given column in 1..80; else error 5 and nothing moves.
-  void locate(std::optional<int> row, std::optional<int> column = std::nullopt);
+  void locate(std::optional<int> row, std::optional<int> column, ErrorSite site);
   // Tests Ctrl+Break first: if it was requested, discards waiting keys and throws BreakRequest.
   void print_text(const Text& text);
   void end_line();
-  static Text char_of_code(int code);
-  // m is 0 (80x25 text) or 12 (640x480, 16 colours).
-  void set_screen_mode(int m);
-  void draw_line(float x1, float y1, float x2, float y2, std::int16_t colour);
+  // A code outside 0..255 is error 5.
+  static Text char_of_code(int code, ErrorSite site);
+  // m is 0 (80x25 text) or 12 (640x480, 16 colours); a mode the adapter lacks is error 5.
+  void set_screen_mode(int m, ErrorSite site);
+  // Outside mode 12 error 5; coordinates beyond the 16-bit range error 6.
+  void draw_line(float x1, float y1, float x2, float y2, std::int16_t colour, ErrorSite site);
 
   int current_mode() const { return current_mode_; }
   int rows() const { return rows_; }

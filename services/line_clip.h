@@ -4,6 +4,8 @@
 #include <concepts>
 #include <cstdint>
 
+#include "services/run_time_error.h"
+
 namespace outro {
 
 struct PixelLine {
@@ -11,8 +13,9 @@ struct PixelLine {
 };
 
 // Clips the line with integer endpoints to x 0..639, y 0..479 (slope and intercept stored as
-// singles, moved endpoints stored as singles, then rounded to nearest-even). False: nothing to draw.
-bool clip_to_screen(PixelLine& line);
+// singles, moved endpoints stored as singles, then rounded to nearest-even). False: nothing to draw. Division by zero and overflow are run-time
+// errors at `site`.
+bool clip_to_screen(PixelLine& line, ErrorSite site);
 
 // Traces the line from its left end with a pen: pen.move_to(x, y) at the left end, then
 // pen.move_columns(1) along x and pen.move_rows(+1 or -1) along y between the pixels, and pen.set()

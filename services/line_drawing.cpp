@@ -19,22 +19,22 @@ int round_single(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 // A coordinate as to_int16 converts it. Singles within the 16-bit range take one conversion to
 // nearest, ties to even; the rest (and NaN) go through to_int16's checks and errors.
-std::int16_t coordinate(float v) {
+std::int16_t coordinate(float v, ErrorSite site) {
   if (v >= -32768.5f && v < 32767.5f) return static_cast<std::int16_t>(std::lrint(v));
-  return to_int16(v);
+  return to_int16(v, site);
 }
 
 }  // namespace
 
-bool clip_to_screen(PixelLine& line) {
+bool clip_to_screen(PixelLine& line, ErrorSite site) {
   if (inside(line.x1, line.y1) && inside(line.x2, line.y2)) return true;
   float x1 = static_cast<float>(line.x1), y1 = static_cast<float>(line.y1);
   float x2 = static_cast<float>(line.x2), y2 = static_cast<float>(line.y2);
   const bool vertical = x1 == x2;
   float m = 0, b = 0;
   if (!vertical) {
-    m = to_single(divide(static_cast<Extended>(y2) - y1, static_cast<Extended>(x2) - x1));
-    b = to_single(static_cast<Extended>(y1) - static_cast<Extended>(x1) * m);
+    m = to_single(divide(static_cast<Extended>(y2) - y1, static_cast<Extended>(x2) - x1, site), site);
+    b = to_single(static_cast<Extended>(y1) - static_cast<Extended>(x1) * m, site);
   }
   // Each move puts one coordinate on a bound; a few moves settle any line. The cap only guards
   // against rounding that would keep an endpoint hopping across a corner.
@@ -53,25 +53,25 @@ bool clip_to_screen(PixelLine& line) {
       y = y < kTop ? kTop : kBottom;
     } else if (code & 1) {
       x = kLeft;
-      y = to_single(static_cast<Extended>(x) * m + b);
+      y = to_single(static_cast<Extended>(x) * m + b, site);
     } else if (code & 2) {
       x = kRight;
-      y = to_single(static_cast<Extended>(x) * m + b);
+      y = to_single(static_cast<Extended>(x) * m + b, site);
     } else if (code & 4) {
       y = kTop;
-      x = to_single(divide(static_cast<Extended>(y) - b, m));
+      x = to_single(divide(static_cast<Extended>(y) - b, m, site), site);
     } else {
       y = kBottom;
-      x = to_single(divide(static_cast<Extended>(y) - b, m));
+      x = to_single(divide(static_cast<Extended>(y) - b, m, site), site);
     }
   }
   return false;
 }
 
-void DisplayServices::draw_line(float x1, float y1, float x2, float y2, std::int16_t colour) {
-  if (current_mode_ != 12) raise_error(5, ErrorSite::draw_line);
-  PixelLine line{coordinate(x1), coordinate(y1), coordinate(x2), coordinate(y2)};
-  if (!clip_to_screen(line)) return;
+void DisplayServices::draw_line(float x1, float y1, float x2, float y2, std::int16_t colour, ErrorSite site) {
+  if (current_mode_ != 12) raise_error(ErrorNumber::illegal_function_call, site);
+  PixelLine line{coordinate(x1, site), coordinate(y1, site), coordinate(x2, site), coordinate(y2, site)};
+  if (!clip_to_screen(line, site)) return;
   const auto index = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 15);
   std::uint8_t* const pixels = vga_.planar().data();
   // A pen that walks video memory by address, so that each pixel costs one store.

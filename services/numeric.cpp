@@ -3,27 +3,27 @@
 
 namespace outro {
 
-float to_single(Extended value) {
-  if (std::isnan(value)) raise_error(5, ErrorSite::real_arithmetic);
+float to_single(Extended value, ErrorSite site) {
+  if (std::isnan(value)) raise_error(ErrorNumber::illegal_function_call, site);
   const float single = static_cast<float>(value);
-  if (std::isinf(single) && !std::isinf(value)) raise_error(6, ErrorSite::real_arithmetic);
+  if (std::isinf(single) && !std::isinf(value)) raise_error(ErrorNumber::overflow, site);
   return single;
 }
 
-std::int16_t to_int16(Extended value) {
-  if (std::isnan(value)) raise_error(5, ErrorSite::to_int16);
+std::int16_t to_int16(Extended value, ErrorSite site) {
+  if (std::isnan(value)) raise_error(ErrorNumber::illegal_function_call, site);
   // The default rounding mode is to nearest, ties to even. lrint rounds in one instruction, where
   // nearbyint saves and restores the whole floating-point environment; only the inexact flag,
   // which nothing reads, tells them apart. Values beyond the range of long come back out of range.
   const long rounded = std::lrint(value);
-  if (rounded < -32768 || rounded > 32767) raise_error(6, ErrorSite::to_int16);
+  if (rounded < -32768 || rounded > 32767) raise_error(ErrorNumber::overflow, site);
   return static_cast<std::int16_t>(rounded);
 }
 
 Extended floor_real(Extended x) { return std::floor(x); }
 
-Extended divide(Extended a, Extended b) {
-  if (b == 0) raise_error(11, ErrorSite::real_arithmetic);
+Extended divide(Extended a, Extended b, ErrorSite site) {
+  if (b == 0) raise_error(ErrorNumber::division_by_zero, site);
   return a / b;
 }
 

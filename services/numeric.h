@@ -17,15 +17,17 @@ constexpr std::int16_t wrap16(std::int32_t value) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu));
 }
 
+// The operations that can fail take the show's `site` of the call for the error report.
+
 // Storing an extended value into a Real: rounds to single; overflow is run-time error 6,
 // an invalid result (NaN) error 5.
-float to_single(Extended value);
+float to_single(Extended value, ErrorSite site);
 // Storing a real into an Integer: to nearest, ties to even; outside -32768..32767 is error 6.
-std::int16_t to_int16(Extended value);
+std::int16_t to_int16(Extended value, ErrorSite site);
 // The largest integer not greater than x.
 Extended floor_real(Extended x);
 // a / b with division by zero as run-time error 11.
-Extended divide(Extended a, Extended b);
+Extended divide(Extended a, Extended b, ErrorSite site);
 
 Extended sine(Extended radians);
 Extended cosine(Extended radians);
@@ -45,12 +47,12 @@ void for_integer(std::int16_t& counter, std::int16_t start, std::int16_t limit, 
 }
 
 // Real counted loop: start, limit and step are singles; the step's sign bit picks the test;
-// counter <- (counter + step) rounded to single after each pass.
+// counter <- (counter + step) rounded to single after each pass; `site` is the loop's.
 template <typename Body>
-void for_real(float& counter, float start, float limit, float step, Body&& body) {
+void for_real(float& counter, float start, float limit, float step, ErrorSite site, Body&& body) {
   const bool descending = std::signbit(step);
   for (counter = start; descending ? counter >= limit : counter <= limit;
-       counter = to_single(static_cast<Extended>(counter) + step)) {
+       counter = to_single(static_cast<Extended>(counter) + step, site)) {
     body();
   }
 }

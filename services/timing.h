@@ -19,13 +19,14 @@ class Timing {
  public:
   explicit Timing(Machine& machine) : machine_(machine) {}
 
-  // Blocks for `seconds`, counted in changes of the tick count; outside 0..86400 is error 5.
-  void delay_seconds(float seconds);
+  // Blocks for `seconds`, counted in changes of the tick count; outside 0..86400 is error 5
+  // (reported at the show's `site`).
+  void delay_seconds(float seconds, ErrorSite site);
   // Seconds since midnight: tick count x the double nearest 65536/1193180.
   Extended clock_seconds();
 
   // The generator's state becomes the bit pattern of x rounded to single.
-  void seed_rnd(Extended x);
+  void seed_rnd(Extended x, ErrorSite site);
   // Next value in [0, 1): 31 exact bits.
   Extended rnd();
   std::uint32_t rnd_state() const { return rnd_state_; }

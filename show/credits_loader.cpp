@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "show/error_sites.h"
 #include "show/show.h"
 
 namespace outro {
@@ -24,7 +25,7 @@ void out_of_memory_is_error(ErrorSite site, Action&& action) {
   try {
     action();
   } catch (const std::bad_alloc&) {
-    raise_error(7, site, "out of memory");
+    raise_error(ErrorNumber::out_of_memory, site, "out of memory");
   }
 }
 
@@ -41,7 +42,7 @@ class CreditsReader {
     Text line;
     for (;;) {
       if (at_end()) {
-        if (line.empty()) raise_error(62, ErrorSite::credits_read, "no data before the end of the file");
+        if (line.empty()) raise_error(ErrorNumber::no_data, sites::credits_no_data, "no data before the end of the file");
         return line;
       }
       const std::uint8_t byte = buffer_[next_++];
@@ -50,9 +51,9 @@ class CreditsReader {
         return line;
       }
       if (line.size() == kLongestText) {
-        raise_error(15, ErrorSite::credits_store, "a line has more than 32,750 bytes");
+        raise_error(ErrorNumber::line_too_long, sites::credits_store, "a line has more than 32,750 bytes");
       }
-      out_of_memory_is_error(ErrorSite::credits_store, [&] { line.push_back(static_cast<char>(byte)); });
+      out_of_memory_is_error(sites::credits_store, [&] { line.push_back(static_cast<char>(byte)); });
     }
   }
 
@@ -65,9 +66,9 @@ class CreditsReader {
   // Once a read reports the end, the file is not read again, so a device cannot keep it going.
   void refill() {
     next_ = 0;
-    if (const FileFailure failure = file_.read(buffer_, count_)) {
-      raise_error(failure.run_time_error, ErrorSite::credits_read, failure.detail);
-    }
+    DosResult<std::size_t> got = file_.read(buffer_);
+    if (!got) raise_error(error_number_for(got.error().error), sites::credits_read, got.error().detail);
+    count_ = *got;
     end_of_file_ = count_ == 0;
   }
 
@@ -79,23 +80,20 @@ class CreditsReader {
 };
 
 // Grows the list so that its highest index is `highest`, keeping the entries it has.
-void grow_to(std::vector<Text>& lines, std::int32_t highest) {
-  if (highest < 0 || highest > kHighestIndex) {
-    raise_error(9, ErrorSite::credits_grow, "more than 32,739 lines");
-  }
+void grow_to(std::vector<Text>& lines, std::int32_t highest, ErrorSite site) {
+  if (highest < 0 || highest > kHighestIndex) raise_error(ErrorNumber::index_out_of_range, site, "more than 32,739 lines");
   const auto entries = static_cast<std::size_t>(highest) + 1;
-  if (entries > lines.size()) out_of_memory_is_error(ErrorSite::credits_grow, [&] { lines.resize(entries); });
+  if (entries > lines.size()) out_of_memory_is_error(site, [&] { lines.resize(entries); });
 }
 
 void read_credits(Show& show) {
   std::vector<Text> lines(2);
   std::int16_t i = 1;
-  if (const FileFailure failure = show.credits_file.open_for_reading(show.options.credits_directory, kCreditsFileName)) {
-    raise_error(failure.run_time_error, ErrorSite::credits_open, failure.detail);
-  }
+  const DosResult<void> opened = show.credits_file.open_for_reading(show.options.credits_directory, kCreditsFileName);
+  if (!opened) raise_error(error_number_for(opened.error().error), sites::credits_open, opened.error().detail);
   CreditsReader reader(show.credits_file);
   do {
-    grow_to(lines, i);
+    grow_to(lines, i, sites::credits_grow);
     lines[static_cast<std::size_t>(i)] = reader.read_line();
     i = wrap16(i + 1);
   } while (!reader.at_end());
@@ -104,7 +102,7 @@ void read_credits(Show& show) {
   const std::int16_t count = i;
   for (int j = 1; j <= kTrailingEmptyEntries; ++j) {
     const std::int32_t entry = std::int32_t{count} + j;
-    grow_to(lines, entry);
+    grow_to(lines, entry, sites::credits_grow_empty_entries);
     lines[static_cast<std::size_t>(entry)].clear();
   }
   show.vars.credit_lines = std::move(lines);

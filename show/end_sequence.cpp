@@ -10,8 +10,8 @@ void report_error(Show& show, const RunTimeError& error) {
   show.display.set_text_colour(7);
   show.display.end_line();
   show.display.print_text("Error");
-  show.display.print_text(" " + std::to_string(error.number));
-  const auto position = static_cast<std::uint32_t>(error.site);
+  show.display.print_text(" " + std::to_string(error.number()));
+  const std::uint32_t position = error.position();
   if (position != 0) {
     show.display.print_text(" at pgm-ctr:");
     show.display.print_text(" " + std::to_string(position));

@@ -1,4 +1,5 @@
 // The detuning scene: title, message, a bar of ten shaded cells with 60 random flashes, "Ready to go...".
+#include "show/error_sites.h"
 #include "show/show.h"
 
 namespace outro {
@@ -19,20 +20,20 @@ void scene_detuning(Show& show) {
   display.end_line();
 
   for_integer(show.vars.k, 1, 10, 1, [&] {
-    display.locate(kBarRow, show.vars.k);
-    display.print_text(DisplayServices::char_of_code(kIdleCell));
+    display.locate(kBarRow, show.vars.k, sites::detuning_bar_locate);
+    display.print_text(DisplayServices::char_of_code(kIdleCell, sites::detuning_bar_character));
     display.end_line();
   });
 
   std::int16_t flash = 0;
   for_integer(flash, 1, 60, 1, [&] {
-    const std::int16_t column = to_int16(1 + floor_real(10 * show.timing.rnd()));
-    display.locate(kBarRow, column);
-    display.print_text(DisplayServices::char_of_code(kFlashCell));
+    const std::int16_t column = to_int16(1 + floor_real(10 * show.timing.rnd()), sites::detuning_flash_column);
+    display.locate(kBarRow, column, sites::detuning_flash_locate);
+    display.print_text(DisplayServices::char_of_code(kFlashCell, sites::detuning_flash_character));
     display.end_line();
-    show.timing.delay_seconds(0.1f);
-    display.locate(kBarRow, column);
-    display.print_text(DisplayServices::char_of_code(kIdleCell));
+    show.timing.delay_seconds(0.1f, sites::detuning_flash_pause);
+    display.locate(kBarRow, column, sites::detuning_restore_locate);
+    display.print_text(DisplayServices::char_of_code(kIdleCell, sites::detuning_restore_character));
     display.end_line();
   });
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "services/numeric.h"
+#include "show/error_sites.h"
 #include "show/linear_drawing.h"
 
 namespace outro {
@@ -20,8 +21,8 @@ void draw_globe(Show& show) {
   const float down = -step;  // the sign flipped, nothing else
   float angle = 0, factor = 0;
   const auto plot = [&](Extended x, Extended y) {
-    v.x = to_int16(x);
-    v.y = to_int16(y);
+    v.x = to_int16(x, sites::globe_point_x);
+    v.y = to_int16(y, sites::globe_point_y);
     plot_pixel(show);
   };
   // Every sweep runs the same angle loop: its sines and cosines are computed once per globe.
@@ -29,7 +30,7 @@ void draw_globe(Show& show) {
     Extended sin, cos;
   };
   std::vector<Angle> angles;
-  for_real(angle, kFirstAngle, kLastAngle, step, [&] {
+  for_real(angle, kFirstAngle, kLastAngle, step, sites::globe_angle_loop, [&] {
     const Extended a = angle;
     angles.push_back({sine(a), cosine(a)});
   });
@@ -40,17 +41,17 @@ void draw_globe(Show& show) {
   // The outline circle.
   sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * sin_a, cy + r * cos_a); });
   // Right and left halves of the ellipses through the top and bottom points.
-  for_real(factor, 1, 0, down, [&] {
+  for_real(factor, 1, 0, down, sites::globe_right_loop, [&] {
     sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * std::fabs(sin_a * factor), cy + r * cos_a); });
   });
-  for_real(factor, 0, 1, step, [&] {
+  for_real(factor, 0, 1, step, sites::globe_left_loop, [&] {
     sweep([&](Extended sin_a, Extended cos_a) { plot(cx + (-std::fabs(sin_a * factor)) * r, cy + r * cos_a); });
   });
   // Upper and lower halves of the ellipses through the leftmost and rightmost points.
-  for_real(factor, 1, 0, down, [&] {
+  for_real(factor, 1, 0, down, sites::globe_upper_loop, [&] {
     sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * sin_a, cy + (-std::fabs(cos_a * factor)) * r); });
   });
-  for_real(factor, 0, 1, step, [&] {
+  for_real(factor, 0, 1, step, sites::globe_lower_loop, [&] {
     sweep([&](Extended sin_a, Extended cos_a) { plot(cx + r * sin_a, cy + r * std::fabs(cos_a * factor)); });
   });
 }
@@ -61,7 +62,7 @@ void scene_globes(Show& show) {
   for (const Globe& globe : kGlobes) {
     set_globe_arguments(show.vars, globe);
     draw_globe(show);
-    show.timing.delay_seconds(0.5f);
+    show.timing.delay_seconds(0.5f, sites::globe_pause);
   }
 }
 

@@ -1,5 +1,6 @@
 // The power-off finale: white-out, closing bars, collapse to a dot, fade, and "POWER FAILURE..." in text.
 #include "services/numeric.h"
+#include "show/error_sites.h"
 #include "show/linear_drawing.h"
 
 namespace outro {
@@ -37,14 +38,15 @@ void collapse(Show& show) {
   v.y = 100;
   std::int16_t pass = 0;
   for_integer(pass, 1, 30, 1, [&] {
-    const std::int16_t left_end = to_int16(static_cast<Extended>(erase_width) + left_edge);
-    for_integer(v.x, to_int16(left_edge), left_end, 1, [&] { plot_pixel(show); });
-    const std::int16_t right_end = to_int16(static_cast<Extended>(right_edge) - erase_width);
-    for_integer(v.x, to_int16(right_edge), right_end, -1, [&] { plot_pixel(show); });
-    show.timing.delay_seconds(0.05f);
-    left_edge = to_single(static_cast<Extended>(left_edge) + erase_width);
-    right_edge = to_single(static_cast<Extended>(right_edge) - erase_width);
-    erase_width = to_single(static_cast<Extended>(erase_width) - kShrink);
+    const std::int16_t left_end = to_int16(static_cast<Extended>(erase_width) + left_edge, sites::collapse_left_end);
+    for_integer(v.x, to_int16(left_edge, sites::collapse_left_start), left_end, 1, [&] { plot_pixel(show); });
+    const std::int16_t right_end =
+        to_int16(static_cast<Extended>(right_edge) - erase_width, sites::collapse_right_end);
+    for_integer(v.x, to_int16(right_edge, sites::collapse_right_start), right_end, -1, [&] { plot_pixel(show); });
+    show.timing.delay_seconds(0.05f, sites::collapse_pause);
+    left_edge = to_single(static_cast<Extended>(left_edge) + erase_width, sites::collapse_left_edge);
+    right_edge = to_single(static_cast<Extended>(right_edge) - erase_width, sites::collapse_right_edge);
+    erase_width = to_single(static_cast<Extended>(erase_width) - kShrink, sites::collapse_width);
   });
 }
 
@@ -54,7 +56,7 @@ void fading_dot(Show& show) {
   v.y = 100;
   for_integer(v.colour, kWhite, kBlack, -1, [&] {
     plot_pixel(show);
-    show.timing.delay_seconds(0.1f);
+    show.timing.delay_seconds(0.1f, sites::fade_pause);
   });
 }
 
@@ -62,7 +64,7 @@ void fading_dot(Show& show) {
 
 void scene_power_off(Show& show) {
   white_fill(show);
-  show.timing.delay_seconds(2);
+  show.timing.delay_seconds(2, sites::white_pause);
   closing_bars(show);
   collapse(show);
   fading_dot(show);
@@ -70,7 +72,7 @@ void scene_power_off(Show& show) {
   // their clear goes to the undecoded picture memory and the mode-0 select sets the mode again.
   show.machine.vga().set_mode(BiosMode::text80x25);
   show.display.clear_screen();
-  show.display.set_screen_mode(0);
+  show.display.set_screen_mode(0, sites::power_off_text_mode);
   show.display.print_text("POWER FAILURE...");
   show.display.end_line();
 }

@@ -47,7 +47,7 @@ struct ShowOptions {
 struct ShowOutcome {
   int exit_status = 0;                  // 0 after a normal end or Ctrl+Break, else the error number
   std::optional<RunTimeError> error;
-  std::string error_line;               // one plain line for standard error, empty without error
+  std::string error_line;  // one plain line for standard error without the program's name; empty without error
 };
 
 // Everything one run of the show works on; owned by the program's entry.

@@ -1,4 +1,5 @@
 // The script of the show: start-up, the scenes in order, and the three ways out of it.
+#include "show/error_sites.h"
 #include "show/show.h"
 
 namespace outro {
@@ -12,7 +13,7 @@ void run_scene(Show& show, std::string_view name, void (*scene)(Show&)) {
 }
 
 void script(Show& show) {
-  show.timing.seed_rnd(show.timing.clock_seconds());
+  show.timing.seed_rnd(show.timing.clock_seconds(), sites::seed_generator);
   show.display.clear_screen();
   show.scene = "credits_list";
   load_credits(show);
@@ -48,7 +49,7 @@ ShowOutcome run_show(Show& show) {
       report_error(show, *outcome.error);
     } catch (const BreakRequest&) {
     }
-    outcome.exit_status = outcome.error->number;
+    outcome.exit_status = outcome.error->number();
     outcome.error_line = describe_error(show, *outcome.error);
   }
   end_show(show);

@@ -121,14 +121,15 @@ const std::string kTooManyLines = "more than 32,739 lines";
 
 std::vector<CreditsCase> loader_failure_cases() {
   using F = const fs::path&;
-  const ErrorSite open = ErrorSite::credits_open, read = ErrorSite::credits_read;
+  // The pgm-ctr numbers of opening the file, reading it and finding no data in it.
+  const std::uint32_t open = 1342, read = 1398, no_data = 1405;
   const std::string no_entry = std::strerror(ENOENT);
   return {
       {"MissingFile", 53, open, no_entry, 0, "", false, [](F f) { return in(f); }},
       {"DanglingLink", 53, open, no_entry, 0, "", false, [](F f) { return link_to(f, "nowhere.txt"); }},
-      {"EmptyFile", 62, read, kNoData, 0, "", false, [](F f) { return file_of(f, ""); }},
-      {"CtrlZFirst", 62, read, kNoData, 0, "", false, [](F f) { return file_of(f, "\x1a" "after\r\n"); }},
-      {"FifoWithoutWriter", 62, read, kNoData, 0, "", false,
+      {"EmptyFile", 62, no_data, kNoData, 0, "", false, [](F f) { return file_of(f, ""); }},
+      {"CtrlZFirst", 62, no_data, kNoData, 0, "", false, [](F f) { return file_of(f, "\x1a" "after\r\n"); }},
+      {"FifoWithoutWriter", 62, no_data, kNoData, 0, "", false,
        [](F f) {
          check(::mkfifo((f / kName).c_str(), 0644) == 0, "mkfifo");
          return in(f);
@@ -152,11 +153,11 @@ std::vector<CreditsCase> loader_failure_cases() {
        [](F f) { return link_to_failing_read(f, "/proc/self/mem", EIO); }},
       {"ReadRejectedByDevice", 51, read, std::strerror(EINVAL), 0, "", false,
        [](F f) { return link_to_failing_read(f, "/proc/self/clear_refs", EINVAL); }},
-      {"LineOf32751Bytes", 15, ErrorSite::credits_store, kLongLine, 0, "", false,
+      {"LineOf32751Bytes", 15, 1421, kLongLine, 0, "", false,
        [](F f) { return file_of(f, "short\r\n" + std::string(32751, 'L') + "\r\n"); }},
-      {"SparseFileOf1GiB", 15, ErrorSite::credits_store, kLongLine, 0, "", false,
+      {"SparseFileOf1GiB", 15, 1421, kLongLine, 0, "", false,
        [](F f) { return sparse_file(f, off_t{1} << 30); }},
-      {"Lines32740", 9, ErrorSite::credits_grow, kTooManyLines, 0, "", false,
+      {"Lines32740", 9, 1493, kTooManyLines, 0, "", false,
        [](F f) { return file_of(f, short_lines(32740)); }},
   };
 }
@@ -172,9 +173,9 @@ std::vector<CreditsCase> loader_passing_cases() {
   };
 }
 
-std::vector<std::string> report_screen(int number, ErrorSite site) {
+std::vector<std::string> report_screen(int number, std::uint32_t site) {
   std::vector<std::string> rows(25);
-  rows[1] = "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(static_cast<std::uint32_t>(site));
+  rows[1] = "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(site);
   return rows;
 }
 
@@ -190,9 +191,10 @@ std::vector<std::string> power_failure_screen() {
   return rows;
 }
 
-bool is_error_line(const std::string& line, const CreditsCase& c, const fs::path& directory) {
-  const std::string start = "outro: run-time error " + std::to_string(c.status) +
-                            " at pgm-ctr: " + std::to_string(static_cast<std::uint32_t>(c.site)) + ": ";
+bool is_error_line(const std::string& line, const CreditsCase& c, const fs::path& directory,
+                   const std::string& prefix) {
+  const std::string start = prefix + "run-time error " + std::to_string(c.status) +
+                            " at pgm-ctr: " + std::to_string(c.site) + ": ";
   const std::string where = "(\"" + std::string(kCreditsFileName) + "\" in " + directory.string() + ")";
   const std::string end = ": " + c.detail;
   return line.starts_with(start) && line.find(where) != std::string::npos && line.ends_with(end) &&

@@ -34,7 +34,7 @@ class PreparedCredits {
 struct CreditsCase {
   std::string name;   // a part of a test name: letters and digits
   int status = 0;     // the exit status: the run-time error number, 0 when the show runs to its end
-  ErrorSite site{};   // where the error is raised
+  std::uint32_t site = 0;  // the pgm-ctr number of the report: where the error is raised
   std::string detail;  // the end of the standard-error line: the host's words on the cause
   int lines = 0;       // lines of the file when the show runs (status 0)
   std::string scroller_last_row;  // row 1 of the scroller's last screen when the show runs
@@ -53,12 +53,14 @@ inline constexpr int kMostLinesWithSnapshots = 100;
 // The 30 rows of the scroller's last screen: the last row of the last line alone on row 1.
 std::vector<std::string> scroller_end_screen(const CreditsCase& c);
 // The 25 rows of the text screen after a run-time error: the report alone on row 2.
-std::vector<std::string> report_screen(int number, ErrorSite site);
+std::vector<std::string> report_screen(int number, std::uint32_t site);
 // The 25 rows of the text screen after a normal end.
 std::vector<std::string> power_failure_screen();
-// Whether `line` is the one standard-error line of the case: "outro: run-time error N at pgm-ctr: P: ",
-// the cause, the credits directory and the detail, without a line end.
-bool is_error_line(const std::string& line, const CreditsCase& c, const std::filesystem::path& directory);
+// Whether `line` is the one standard-error line of the case: `prefix` (the program's name and ": ",
+// or nothing for the show's own line), "run-time error N at pgm-ctr: P: ", the cause, the credits
+// directory and the detail, without a line end.
+bool is_error_line(const std::string& line, const CreditsCase& c, const std::filesystem::path& directory,
+                   const std::string& prefix);
 
 // Name, type, size and modification time of everything under `root` (symbolic links not followed),
 // the root's own time included; `except` names a file left out.

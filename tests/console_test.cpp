@@ -6,6 +6,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 using testing::MachineFixture;
 
 std::string padded(const std::string& s) { return s + std::string(kTextColumns - s.size(), ' '); }
@@ -38,7 +40,7 @@ TEST(Console, CursorAfterPrintAndEndLine) {
     MachineFixture m;
     m.display.clear_screen();
     m.display.print_text("M");
-    m.display.locate(c.start_row, c.start_column);
+    m.display.locate(c.start_row, c.start_column, kSite);
     m.display.print_text(std::string(c.length, 'x'));
     if (c.end_line) m.display.end_line();
     EXPECT_EQ(m.display.cursor_row(), c.row) << c.name;
@@ -52,7 +54,7 @@ TEST(Console, TextModeScrollMovesRowsAndBlanksTheBottom) {
   MachineFixture m;
   m.display.clear_screen();
   for (int r = 1; r <= 25; ++r) {
-    m.display.locate(r, 1);
+    m.display.locate(r, 1, kSite);
     m.display.print_text("row " + std::to_string(r));
   }
   m.display.end_line();  // on row 25: scrolls
@@ -72,9 +74,9 @@ TEST(Console, ControlCodesAreGlyphs) {
 
 TEST(Console, Mode12DrawsWholeCellsAndScrollsLinesWithText) {
   MachineFixture m;
-  m.display.set_screen_mode(12);
-  m.display.draw_line(0, 479, 639, 479, 4);  // bottom pixel row
-  m.display.locate(30, 1);
+  m.display.set_screen_mode(12, kSite);
+  m.display.draw_line(0, 479, 639, 479, 4, kSite);  // bottom pixel row
+  m.display.locate(30, 1, kSite);
   m.display.print_text(std::string(1, '\xdb'));  // full block: all 8x16 dots lit
   EXPECT_EQ(m.pixel(0, 464), 15);
   EXPECT_EQ(m.pixel(7, 479), 15);
@@ -90,26 +92,26 @@ TEST(Console, Mode12DrawsWholeCellsAndScrollsLinesWithText) {
 
 TEST(Console, LocateAndCharOfCodeRejectOutOfRange) {
   MachineFixture m;
-  m.display.locate(3, 4);
+  m.display.locate(3, 4, kSite);
   const struct {
     int row, column;
   } bad[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}};
   for (auto b : bad) {
     try {
-      m.display.locate(b.row, b.column);
+      m.display.locate(b.row, b.column, kSite);
       ADD_FAILURE() << b.row << "," << b.column;
     } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number, 5);
+      EXPECT_EQ(e.number(), 5);
     }
     EXPECT_EQ(m.display.cursor_row(), 3);
     EXPECT_EQ(m.display.cursor_column(), 4);
   }
-  m.display.locate(std::nullopt, 9);
+  m.display.locate(std::nullopt, 9, kSite);
   EXPECT_EQ(m.display.cursor_row(), 3);
   EXPECT_EQ(m.display.cursor_column(), 9);
-  EXPECT_EQ(DisplayServices::char_of_code(177), "\xb1");
-  EXPECT_THROW(DisplayServices::char_of_code(256), RunTimeError);
-  EXPECT_THROW(DisplayServices::char_of_code(-1), RunTimeError);
+  EXPECT_EQ(DisplayServices::char_of_code(177, kSite), "\xb1");
+  EXPECT_THROW(DisplayServices::char_of_code(256, kSite), RunTimeError);
+  EXPECT_THROW(DisplayServices::char_of_code(-1, kSite), RunTimeError);
 }
 
 TEST(Console, BreakRequestStopsPrintingAndDiscardsKeys) {
@@ -144,22 +146,22 @@ TEST(Keyboard, OnlyCtrlAloneWithScanCode46IsABreak) {
 TEST(SetScreenMode, SwitchesClearAndSameModeKeepsScreen) {
   MachineFixture m;
   m.display.print_text("kept?");
-  m.display.set_screen_mode(0);  // same mode and rows: nothing cleared, cursor stays
+  m.display.set_screen_mode(0, kSite);  // same mode and rows: nothing cleared, cursor stays
   EXPECT_EQ(m.text_row(1).substr(0, 5), "kept?");
   EXPECT_EQ(m.display.cursor_column(), 6);
 
-  m.display.set_screen_mode(12);
+  m.display.set_screen_mode(12, kSite);
   EXPECT_EQ(m.machine.vga().mode(), BiosMode::planar640x480);
   EXPECT_EQ(m.display.rows(), 30);
   EXPECT_EQ(m.display.text_colour(), 15);
   EXPECT_FALSE(m.machine.vga().cursor_shape().visible());
-  m.display.locate(10, 10);
-  m.display.draw_line(0, 0, 10, 0, 3);
-  m.display.set_screen_mode(12);  // no clear, cursor stays
+  m.display.locate(10, 10, kSite);
+  m.display.draw_line(0, 0, 10, 0, 3, kSite);
+  m.display.set_screen_mode(12, kSite);  // no clear, cursor stays
   EXPECT_EQ(m.pixel(5, 0), 3);
   EXPECT_EQ(m.display.cursor_row(), 10);
 
-  m.display.set_screen_mode(0);
+  m.display.set_screen_mode(0, kSite);
   EXPECT_EQ(m.machine.vga().mode(), BiosMode::text80x25);
   EXPECT_EQ(m.display.rows(), 25);
   EXPECT_EQ(m.display.text_colour(), 7);
@@ -169,13 +171,13 @@ TEST(SetScreenMode, SwitchesClearAndSameModeKeepsScreen) {
 
 TEST(SetScreenMode, StaleModeAfterADirectHardwareSwitch) {
   MachineFixture m;
-  m.display.set_screen_mode(12);
+  m.display.set_screen_mode(12, kSite);
   m.machine.vga().set_mode(BiosMode::linear320x200);  // behind the services' back
   m.machine.vga().set_mode(BiosMode::text80x25);
   m.machine.vga().cell(5, 5) = TextCell{'Z', 7};
   m.display.clear_screen();  // mode-12 clear: lands in picture memory, the text stays
   EXPECT_EQ(m.machine.vga().cell(5, 5).code, 'Z');
-  m.display.set_screen_mode(0);  // (12, 30) differs from (0, 25): set again, cleared
+  m.display.set_screen_mode(0, kSite);  // (12, 30) differs from (0, 25): set again, cleared
   EXPECT_EQ(m.machine.vga().cell(5, 5).code, ' ');
   EXPECT_EQ(m.display.current_mode(), 0);
 }
@@ -183,10 +185,10 @@ TEST(SetScreenMode, StaleModeAfterADirectHardwareSwitch) {
 TEST(SetScreenMode, AdapterWithout640x480IsError5) {
   MachineFixture m(0, MachineConfig{0, false});
   try {
-    m.display.set_screen_mode(12);
+    m.display.set_screen_mode(12, kSite);
     FAIL();
   } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number, 5);
+    EXPECT_EQ(e.number(), 5);
   }
   EXPECT_EQ(m.display.current_mode(), 0);
 }

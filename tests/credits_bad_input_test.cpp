@@ -41,9 +41,9 @@ bool shows_at_most(const Vga& vga, const std::vector<std::string>& final_rows) {
 void expect_report_alone(const OffscreenResult& result, const CreditsCase& c, const fs::path& directory) {
   EXPECT_EQ(result.outcome.exit_status, c.status);
   ASSERT_TRUE(result.outcome.error.has_value());
-  EXPECT_EQ(result.outcome.error->number, c.status);
-  EXPECT_EQ(result.outcome.error->site, c.site);
-  EXPECT_TRUE(testing::is_error_line(result.outcome.error_line, c, directory)) << result.outcome.error_line;
+  EXPECT_EQ(result.outcome.error->number(), c.status);
+  EXPECT_EQ(result.outcome.error->position(), c.site);
+  EXPECT_TRUE(testing::is_error_line(result.outcome.error_line, c, directory, "")) << result.outcome.error_line;
   EXPECT_EQ(text_rows_utf8(*result.final_screen), testing::report_screen(c.status, c.site));
   EXPECT_EQ(result.final_screen->mode(), BiosMode::text80x25);
   EXPECT_TRUE(result.final_screen->cursor_shape().visible());
@@ -114,7 +114,7 @@ TEST(WholeShowOnBadCredits, NoFreeFileHandleIsError67) {
   folder.write(kCreditsFileName, "never read\r\n");
   CreditsCase c;
   c.status = 67;
-  c.site = ErrorSite::credits_open;
+  c.site = 1342;
   c.detail = std::strerror(EMFILE);
   OffscreenOptions options;
   options.credits_directory = folder.path();

@@ -109,7 +109,8 @@ void record(const std::string& program, const std::string& what, const ProgramRu
 }
 
 // Status, standard output and error, memory: what every run of a case shares.
-void expect_outcome(const ProgramRun& run, const CreditsCase& c, const fs::path& directory) {
+// `program` names the program that ran, as its standard-error line starts.
+void expect_outcome(const std::string& program, const ProgramRun& run, const CreditsCase& c, const fs::path& directory) {
   ASSERT_TRUE(run.status.has_value()) << "still running after " << kDeadline.count() << " min: killed";
   EXPECT_EQ(*run.status, c.status) << run.err;
   EXPECT_EQ(run.out, "");
@@ -117,7 +118,7 @@ void expect_outcome(const ProgramRun& run, const CreditsCase& c, const fs::path&
     EXPECT_EQ(run.err, "");
   } else {
     ASSERT_TRUE(run.err.ends_with('\n')) << run.err;
-    EXPECT_TRUE(testing::is_error_line(run.err.substr(0, run.err.size() - 1), c, directory)) << run.err;
+    EXPECT_TRUE(testing::is_error_line(run.err.substr(0, run.err.size() - 1), c, directory, program + ": ")) << run.err;
   }
   EXPECT_LT(run.peak_rss_kib, kPeakMemoryBoundKib);
 }
@@ -175,7 +176,7 @@ TEST_P(OutroRenderOnBadCredits, ExitsWithTheErrorAfterTheReportAlone) {
     EXPECT_EQ(run.err, "outro-render: --credits: no folder " + prepared.directory.string() + "\n");
     EXPECT_TRUE(names_in(box.snapshots).empty());
   } else {
-    expect_outcome(run, c, prepared.directory);
+    expect_outcome("outro-render", run, c, prepared.directory);
     if (!frames_only) expect_snapshots(box.snapshots, c);
   }
   EXPECT_EQ(testing::folder_listing(box.credits), before);
@@ -206,7 +207,7 @@ TEST_P(OutroOnBadCredits, OffScreenExitsWithTheErrorAndOneLine) {
   const ProgramRun run = run_program({kOutro}, prepared.directory, box, options);
   record("outro", c.name, run);
 
-  expect_outcome(run, c, ".");  // the standard-error line names the working folder "."
+  expect_outcome("outro", run, c, ".");  // the standard-error line names the working folder "."
   EXPECT_EQ(testing::folder_listing(box.credits), before);
 }
 
@@ -227,7 +228,7 @@ class SignalIgnored {
   struct sigaction saved_ {};
 };
 
-CreditsCase failing_with(int number, ErrorSite site, std::string detail) {
+CreditsCase failing_with(int number, std::uint32_t site, std::string detail) {
   CreditsCase c;
   c.status = number;
   c.site = site;
@@ -261,8 +262,8 @@ TEST(OutroRenderOnBadCredits, FileGrowingWhileRead) {
 
   ASSERT_TRUE(run.status.has_value()) << "killed at the deadline";
   const CreditsCase c = *run.status == 0 ? CreditsCase{}
-                                         : failing_with(15, ErrorSite::credits_store, "a line has more than 32,750 bytes");
-  expect_outcome(run, c, box.credits);
+                                         : failing_with(15, 1421, "a line has more than 32,750 bytes");
+  expect_outcome("outro-render", run, c, box.credits);
   expect_snapshots(box.snapshots, c);
   EXPECT_EQ(testing::folder_listing(box.credits, kCreditsFileName), before);
 }
@@ -298,11 +299,10 @@ TEST(OutroRenderOnBadCredits, MemoryRunningOutIsError7) {
   writer.join();
   record("outro-render", "MemoryRunningOut (" + std::to_string(streamed >> 20) + " MiB streamed)", run);
 
-  const std::string store_line = "at pgm-ctr: " + std::to_string(static_cast<int>(ErrorSite::credits_store));
-  const CreditsCase c = failing_with(7, run.err.find(store_line) != std::string::npos ? ErrorSite::credits_store
-                                                                                        : ErrorSite::credits_grow,
-                                     "out of memory");
-  expect_outcome(run, c, box.credits);
+  // Storing a line (1421) or growing the list (1467) runs out first.
+  const CreditsCase c =
+      failing_with(7, run.err.find("at pgm-ctr: 1421:") != std::string::npos ? 1421 : 1467, "out of memory");
+  expect_outcome("outro-render", run, c, box.credits);
   expect_snapshots(box.snapshots, c);
   EXPECT_EQ(testing::folder_listing(box.credits, kCreditsFileName), before);
 }

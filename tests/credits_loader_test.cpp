@@ -106,22 +106,22 @@ TEST(CreditsLoader, FailuresCloseTheFileAndLeaveNoList) {
     const char* what;
     std::string bytes;
     int number;
-    ErrorSite site;
+    std::uint32_t site;  // the pgm-ctr number of the report
   } cases[] = {
-      {"empty file", "", 62, ErrorSite::credits_read},
-      {"Ctrl-Z first", "\x1a" "A\r\n", 62, ErrorSite::credits_read},
-      {"line of 32,751 bytes", std::string(32751, 'L') + "\r\n", 15, ErrorSite::credits_store},
-      {"long line after short ones", "a\r\nb\r\n" + std::string(40000, 'L'), 15, ErrorSite::credits_store},
-      {"32,740 lines: the empty entries pass index 32,767", lines_32740, 9, ErrorSite::credits_grow},
-      {"32,768 lines: the line counter wraps", lines_32768, 9, ErrorSite::credits_grow},
+      {"empty file", "", 62, 1405},
+      {"Ctrl-Z first", "\x1a" "A\r\n", 62, 1405},
+      {"line of 32,751 bytes", std::string(32751, 'L') + "\r\n", 15, 1421},
+      {"long line after short ones", "a\r\nb\r\n" + std::string(40000, 'L'), 15, 1421},
+      {"32,740 lines: the empty entries pass index 32,767", lines_32740, 9, 1493},
+      {"32,768 lines: the line counter wraps", lines_32768, 9, 1467},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     folder.write(kCreditsFileName, c.bytes);
     const RunTimeError error = load_failure(folder);
-    EXPECT_EQ(error.number, c.number);
-    EXPECT_EQ(error.site, c.site);
+    EXPECT_EQ(error.number(), c.number);
+    EXPECT_EQ(error.position(), c.site);
   }
 }
 

@@ -14,6 +14,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 using testing::ShowFixture;
 using testing::TempFolder;
 
@@ -73,7 +75,7 @@ std::vector<int> flash_columns(std::uint32_t state) {
 TEST(Detuning, EveryCellAtEachFlashAndAtTheEnd) {
   ShowFixture f;
   f.show.display.clear_screen();
-  f.show.timing.seed_rnd(43200.0L);  // the seed of tick count 786520
+  f.show.timing.seed_rnd(43200.0L, kSite);  // the seed of tick count 786520
   const std::vector<int> columns = flash_columns(0x4728C000u);
   std::vector<std::vector<TextCell>> bars;
   f.watcher.on_pause = [&](const Show& show) {

@@ -12,6 +12,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 using reference::GlobeArgs;
 using reference::kGlobes;
 using Four = std::array<int, 4>;
@@ -109,7 +111,7 @@ TEST(DrawGlobe, EachGlobeAloneLightsTheReferencePixels) {
 
 TEST(SceneGlobes, SwitchesTheHardwareAloneAndLeavesTheFiveGlobes) {
   testing::ShowFixture f;
-  f.show.display.set_screen_mode(12);
+  f.show.display.set_screen_mode(12, kSite);
   std::vector<std::vector<std::uint8_t>> at_pause;
   std::vector<std::uint32_t> pause_ticks;
   f.watcher.on_pause = [&](const Show& show) {

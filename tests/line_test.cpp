@@ -10,6 +10,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 using testing::MachineFixture;
 using Pixels = std::set<std::pair<int, int>>;
 
@@ -37,7 +39,7 @@ TEST(ClipToScreen, EdgeCrossingsInSinglePrecision) {
   };
   for (const auto& c : cases) {
     PixelLine line = c.in;
-    ASSERT_EQ(clip_to_screen(line), c.drawn) << c.in.x1 << "," << c.in.y1 << " " << c.in.x2 << "," << c.in.y2;
+    ASSERT_EQ(clip_to_screen(line, kSite), c.drawn) << c.in.x1 << "," << c.in.y1 << " " << c.in.x2 << "," << c.in.y2;
     if (!c.drawn) continue;
     EXPECT_EQ(line.x1, c.out.x1);
     EXPECT_EQ(line.y1, c.out.y1);
@@ -78,20 +80,20 @@ TEST(DrawLine, RoundsEndpointsAndKeepsLowFourBitsOfColour) {
   } colours[] = {{-32768, 0}, {-1, 15}, {27, 11}, {16, 0}};
   for (const auto& c : colours) {
     MachineFixture m;
-    m.display.set_screen_mode(12);
-    m.display.draw_line(9.5f, 2.5f, 9.5f, 2.5f, c.colour);  // both round to even: (10, 2)
+    m.display.set_screen_mode(12, kSite);
+    m.display.draw_line(9.5f, 2.5f, 9.5f, 2.5f, c.colour, kSite);  // both round to even: (10, 2)
     EXPECT_EQ(m.pixel(10, 2), c.index);
   }
   MachineFixture m;
-  m.display.set_screen_mode(12);
-  m.display.draw_line(0.4f, 0, 2.6f, 1, 1);
+  m.display.set_screen_mode(12, kSite);
+  m.display.draw_line(0.4f, 0, 2.6f, 1, 1, kSite);
   EXPECT_EQ(lit_pixels(m), (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));  // (0, 0) to (3, 1)
 }
 
 TEST(DrawLine, ClippedLineDrawsOnlyOnScreen) {
   MachineFixture m;
-  m.display.set_screen_mode(12);
-  m.display.draw_line(320, 240, 960, 560, 9);
+  m.display.set_screen_mode(12, kSite);
+  m.display.draw_line(320, 240, 960, 560, 9, kSite);
   const Pixels lit = lit_pixels(m);
   EXPECT_EQ(lit.size(), 320u);  // x-major from 320 to 639
   EXPECT_TRUE(lit.count({639, 400}));
@@ -109,30 +111,30 @@ TEST(DrawLine, CoordinatesConvertAsIntegersWithTheirErrors) {
       float xy[4] = {320, 240, 330, 250};
       xy[position] = c.value;
       MachineFixture m;
-      m.display.set_screen_mode(12);
+      m.display.set_screen_mode(12, kSite);
       try {
-        m.display.draw_line(xy[0], xy[1], xy[2], xy[3], 1);
+        m.display.draw_line(xy[0], xy[1], xy[2], xy[3], 1, kSite);
         FAIL() << c.value << " at " << position;
       } catch (const RunTimeError& e) {
-        EXPECT_EQ(e.number, c.error) << c.value << " at " << position;
+        EXPECT_EQ(e.number(), c.error) << c.value << " at " << position;
       }
       EXPECT_TRUE(lit_pixels(m).empty());
     }
   }
   // The ends of the range are accepted: -32768.5 rounds to the even -32768.
   MachineFixture m;
-  m.display.set_screen_mode(12);
-  m.display.draw_line(-32768.5f, 240, 32767.4f, 240, 1);
+  m.display.set_screen_mode(12, kSite);
+  m.display.draw_line(-32768.5f, 240, 32767.4f, 240, 1, kSite);
   EXPECT_EQ(lit_pixels(m).size(), 640u);
 }
 
 TEST(DrawLine, TextModeIsError5) {
   MachineFixture m;
   try {
-    m.display.draw_line(0, 0, 1, 1, 1);
+    m.display.draw_line(0, 0, 1, 1, 1, kSite);
     FAIL();
   } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number, 5);
+    EXPECT_EQ(e.number(), 5);
   }
 }
 

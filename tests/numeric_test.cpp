@@ -8,38 +8,40 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 TEST(ToInt16, RoundsToNearestWithTiesToEven) {
   const struct {
     Extended in;
     int out;
   } cases[] = {{2.5L, 2}, {3.5L, 4}, {-2.5L, -2}, {-3.5L, -4}, {0.4999L, 0}, {-0.5L, 0}, {32767.4L, 32767},
                {-32768.0L, -32768}, {1.5L, 2}, {399.5L, 400}};
-  for (const auto& c : cases) EXPECT_EQ(to_int16(c.in), c.out) << static_cast<double>(c.in);
+  for (const auto& c : cases) EXPECT_EQ(to_int16(c.in, kSite), c.out) << static_cast<double>(c.in);
 }
 
 TEST(ToInt16, OutOfRangeIsOverflowError) {
   for (Extended in : {32767.5L, 40000.0L, -32768.6L, 1e30L, -1e30L, HUGE_VALL, -HUGE_VALL}) {
     try {
-      to_int16(in);
+      to_int16(in, kSite);
       FAIL() << static_cast<double>(in);
     } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number, 6);
+      EXPECT_EQ(e.number(), 6);
     }
   }
 }
 
 TEST(Arithmetic, FaultsBecomeRunTimeErrors) {
   try {
-    divide(1, 0);
+    divide(1, 0, kSite);
     FAIL();
   } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number, 11);
+    EXPECT_EQ(e.number(), 11);
   }
   try {
-    to_single(1e39L);
+    to_single(1e39L, kSite);
     FAIL();
   } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number, 6);
+    EXPECT_EQ(e.number(), 6);
   }
 }
 
@@ -58,7 +60,7 @@ TEST(Wrap16, KeepsLowSixteenBits) {
 TEST(RealLoop, AccumulatedSingleRoundingSetsThePassCount) {
   int passes = 0;
   float last = 0, counter = 0;
-  for_real(counter, 1.0f, 350.0f, 0.01f, [&] {
+  for_real(counter, 1.0f, 350.0f, 0.01f, kSite, [&] {
     ++passes;
     last = counter;
   });
@@ -70,11 +72,11 @@ TEST(RealLoop, AccumulatedSingleRoundingSetsThePassCount) {
 TEST(RealLoop, DescendingUsesTheSignBitOfTheStep) {
   std::vector<float> values;
   float f = 0;
-  for_real(f, 1.0f, 0.0f, -0.2f, [&] { values.push_back(f); });
+  for_real(f, 1.0f, 0.0f, -0.2f, kSite, [&] { values.push_back(f); });
   ASSERT_EQ(values.size(), 6u);
   EXPECT_EQ(values.back(), std::ldexp(1.0f, -25));  // 2^-25, not 0
   values.clear();
-  for_real(f, 0.0f, 1.0f, 0.1f, [&] { values.push_back(f); });
+  for_real(f, 0.0f, 1.0f, 0.1f, kSite, [&] { values.push_back(f); });
   EXPECT_EQ(values.size(), 10u);  // 1.0000001 ends the loop before 1 is reached
 }
 

@@ -9,6 +9,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 constexpr std::uint8_t kWhite = 31, kBlack = 16, kHiddenMarker = 0xA5;
 constexpr int kRow200 = 200 * 320;       // first byte of the hidden row plot_pixel reaches
 constexpr int kBeyondRow200 = 201 * 320;  // plot_pixel never stores from here on
@@ -53,7 +55,7 @@ std::vector<std::uint8_t> after_collapse(int passes) {
 struct Finale : ::testing::Test {
   void SetUp() override {
     // The state the globes leave: 640x480 in the services' books, mode 13h on the hardware.
-    f.show.display.set_screen_mode(12);
+    f.show.display.set_screen_mode(12, kSite);
     f.vga().set_mode(BiosMode::linear320x200);
     auto& window = f.vga().linear();
     for (int i = 0; i < kLinearVisibleBytes; ++i) window[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 118 : 0);

@@ -8,6 +8,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 std::string row_text(const Vga& vga, int r) {
   std::string row;
   for (int c = 0; c < kTextColumns; ++c) row += static_cast<char>(vga.cell(r - 1, c).code);
@@ -27,9 +29,9 @@ struct ShowFixture {
 
 TEST(ErrorReport, RestoresTheStartScreenAndPrintsOneLine) {
   ShowFixture f;
-  f.show.display.set_screen_mode(12);
+  f.show.display.set_screen_mode(12, kSite);
   f.show.display.print_text("drawn in graphics");
-  report_error(f.show, RunTimeError{53, ErrorSite::credits_open, {}});
+  report_error(f.show, RunTimeError{ErrorNumber::file_not_found, ErrorSite{1342}, {}});
   end_show(f.show);
   const Vga& vga = f.machine.vga();
   EXPECT_EQ(vga.mode(), BiosMode::text80x25);
@@ -45,7 +47,7 @@ TEST(ErrorReport, StartsBelowTheCursorInTextMode) {
   ShowFixture f;
   f.show.display.print_text("Ready to go...");
   f.show.display.end_line();
-  report_error(f.show, RunTimeError{5, ErrorSite::set_screen_mode, {}});
+  report_error(f.show, RunTimeError{ErrorNumber::illegal_function_call, ErrorSite{4249}, {}});
   EXPECT_EQ(row_text(f.machine.vga(), 1), "Ready to go...");
   EXPECT_EQ(row_text(f.machine.vga(), 2), "");
   EXPECT_EQ(row_text(f.machine.vga(), 3), "Error 5 at pgm-ctr: 4249");
@@ -53,8 +55,10 @@ TEST(ErrorReport, StartsBelowTheCursorInTextMode) {
 
 TEST(ErrorReport, StandardErrorLineNamesTheCause) {
   ShowFixture f;
-  const std::string line = describe_error(f.show, RunTimeError{53, ErrorSite::credits_open, "No such file"});
-  EXPECT_NE(line.find("run-time error 53"), std::string::npos);
+  const std::string line =
+      describe_error(f.show, RunTimeError{ErrorNumber::file_not_found, ErrorSite{1342}, "No such file"});
+  EXPECT_EQ(line.rfind("run-time error 53 at pgm-ctr: 1342: ", 0), 0u) << line;  // each program adds its name
+  EXPECT_TRUE(line.ends_with(": No such file")) << line;
   EXPECT_NE(line.find("not found"), std::string::npos);
   EXPECT_NE(line.find("surpri~1.txt"), std::string::npos);
   EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -69,6 +73,20 @@ TEST(EndShow, RestoresTheCursorShapeAndKeepsTheTextScreen) {
   EXPECT_EQ(row_text(f.machine.vga(), 1), "POWER FAILURE...");
   EXPECT_EQ(f.machine.vga().cursor_shape(), CursorShape{});
   EXPECT_EQ(f.machine.vga().cursor(), (CursorPosition{1, 0}));
+}
+
+// The one run-time error an adapter can cause: the detuning scene stays, the report follows it.
+TEST(WholeShow, AdapterWithout640x480EndsInError5AtTheSpiralsModeSwitch) {
+  OffscreenOptions options;
+  options.credits_directory = OUTRO_SOURCE_DIR "/data";
+  options.supports_640x480 = false;
+  const OffscreenResult result = run_offscreen(options);
+  EXPECT_EQ(result.outcome.exit_status, 5);
+  EXPECT_EQ(result.outcome.error_line.rfind("run-time error 5 at pgm-ctr: 4249: ", 0), 0u) << result.outcome.error_line;
+  EXPECT_EQ(row_text(*result.final_screen, 4), "");
+  EXPECT_EQ(row_text(*result.final_screen, 5), "Ready to go...");
+  EXPECT_EQ(row_text(*result.final_screen, 6), "");
+  EXPECT_EQ(row_text(*result.final_screen, 7), "Error 5 at pgm-ctr: 4249");
 }
 
 TEST(WholeShow, CtrlBreakBeforeTheFirstTextEndsWithNothingPrinted) {

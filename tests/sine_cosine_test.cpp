@@ -9,6 +9,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 // Distance in units of the last place of the 64-bit significand, measured at the reference.
 long double ulps_apart(long double value, long double reference) {
   const long double ulp = std::nextafter(std::fabs(reference), HUGE_VALL) - std::fabs(reference);
@@ -21,7 +23,7 @@ std::vector<Extended> show_arguments() {
   for (int k = -32768; k <= 32767; ++k) arguments.push_back(k);
   for (float step : {0.1f, 0.15f, 0.2f, 0.3f}) {
     float angle = 0;
-    for_real(angle, 1, 60, step, [&] { arguments.push_back(angle); });
+    for_real(angle, 1, 60, step, kSite, [&] { arguments.push_back(angle); });
   }
   return arguments;
 }

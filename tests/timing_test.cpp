@@ -8,6 +8,8 @@
 namespace outro {
 namespace {
 
+constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
+
 using testing::MachineFixture;
 
 TEST(TickClock, CountsAtTheTimerRateFromTheStartTick) {
@@ -44,7 +46,7 @@ TEST(Pause, TickCountsOfTheShowsPauses) {
     EXPECT_EQ(pause_ticks(c.seconds), c.ticks) << c.seconds;
     MachineFixture m(1000);
     const Nanos before = m.machine.now();
-    m.timing.delay_seconds(c.seconds);
+    m.timing.delay_seconds(c.seconds, kSite);
     EXPECT_EQ(m.machine.tick_count() - 1000u, c.ticks);
     EXPECT_EQ(before, Nanos(0));
   }
@@ -54,7 +56,7 @@ TEST(Pause, LastsBetweenNMinusOneAndNTickPeriods) {
   MachineFixture m(0, MachineConfig{1'000'000, true});
   m.machine.bill_stores(40'000);  // 40 ms of drawing: part-way into tick 0
   const Nanos start = m.machine.now();
-  m.timing.delay_seconds(0.1f);
+  m.timing.delay_seconds(0.1f, kSite);
   const double periods = static_cast<double>((m.machine.now() - start).count()) / 54'925'493.2;
   EXPECT_GT(periods, 1.0);
   EXPECT_LE(periods, 2.0);
@@ -64,10 +66,10 @@ TEST(Pause, OutOfRangeIsError5BeforeAnyWait) {
   for (float s : {-0.01f, 86400.5f}) {
     MachineFixture m;
     try {
-      m.timing.delay_seconds(s);
+      m.timing.delay_seconds(s, kSite);
       ADD_FAILURE() << s;
     } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number, 5);
+      EXPECT_EQ(e.number(), 5);
     }
     EXPECT_EQ(m.machine.now(), Nanos(0));
   }
@@ -75,19 +77,19 @@ TEST(Pause, OutOfRangeIsError5BeforeAnyWait) {
 
 TEST(Pause, AcrossMidnightLastsAsLongAsAnyOther) {
   MachineFixture m(kTicksPerDay - 2);
-  m.timing.delay_seconds(0.5f);
+  m.timing.delay_seconds(0.5f, kSite);
   EXPECT_EQ(m.machine.tick_count(), 7u);
 }
 
 TEST(ClockSeconds, SeedsFromTheTickCount) {
   MachineFixture at_zero(0);
   EXPECT_EQ(at_zero.timing.clock_seconds(), 0.0L);
-  at_zero.timing.seed_rnd(at_zero.timing.clock_seconds());
+  at_zero.timing.seed_rnd(at_zero.timing.clock_seconds(), kSite);
   EXPECT_EQ(at_zero.timing.rnd_state(), 0u);
 
   MachineFixture at_noon(786520);
   EXPECT_NEAR(static_cast<double>(at_noon.timing.clock_seconds()), 43199.99892723646, 1e-9);
-  at_noon.timing.seed_rnd(at_noon.timing.clock_seconds());
+  at_noon.timing.seed_rnd(at_noon.timing.clock_seconds(), kSite);
   EXPECT_EQ(at_noon.timing.rnd_state(), std::bit_cast<std::uint32_t>(43200.0f));
 }
 
@@ -99,7 +101,7 @@ TEST(Rnd, FirstValuesFromStateZero) {
 
 TEST(Rnd, ResultsAreExactThirtyOneBitFractions) {
   MachineFixture m;
-  m.timing.seed_rnd(12345.678L);
+  m.timing.seed_rnd(12345.678L, kSite);
   for (int i = 0; i < 1000; ++i) {
     const Extended r = m.timing.rnd();
     ASSERT_GE(r, 0);

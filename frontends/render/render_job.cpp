@@ -135,7 +135,7 @@ int run_render(const RenderOptions& options, std::FILE* messages, bool progress)
     if (const std::string error = encoder.finish(); !error.empty()) return fail(error);
   }
   if (!result.snapshot_error.empty()) return fail("--snapshots: " + result.snapshot_error);
-  if (!result.outcome.error_line.empty()) std::fprintf(messages, "%s\n", result.outcome.error_line.c_str());
+  if (!result.outcome.error_line.empty()) std::fprintf(messages, "outro-render: %s\n", result.outcome.error_line.c_str());
   return result.outcome.exit_status;
 }
 
