@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr ErrorSite kSite{};  // no position: errors here are not reported
-
 using namespace outro;
+
+constexpr ErrorSite kSite{};  // no position: errors here are not reported
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "text console invariant broken: %s\n", what);
