@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Set-up, build and run the whole test suite; then again under the sanitizers, with the fuzz targets.
+# Set-up, build and run the whole test suite and the install test of the Debian package; then the
+# suite again under the sanitizers, with the fuzz targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup-debian.sh" build test bench sanitize
+"$root/scripts/setup-debian.sh" build test bench sanitize package
 "$root/scripts/build.sh" -DOUTRO_TESTS=ON -DOUTRO_BENCH=ON
 build="${OUTRO_BUILD_DIR:-$root/build}"
 "$root/scripts/check-test-labels.sh" "$build"
 # No test gets a second try: a failure is a fault, in the program or in the test.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+"$root/scripts/test-install.sh"
 "$root/scripts/test-sanitized.sh"

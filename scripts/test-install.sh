@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian, installs it with apt-get (so that its
+# dependencies are resolved for real), checks the installed files, the menu entry, the manual pages
+# and a whole show run from the installed tree, then removes it again and checks that nothing is left.
+# Refuses to run while a package named outro is installed, rather than replace it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+apt_get=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq)
+
+fail() { echo "test-install: $*" >&2; exit 1; }
+installed() { dpkg-query -W -f='${Status}' outro 2>/dev/null | grep -q "install ok installed"; }
+
+package="$("$root/scripts/package.sh")"
+lintian --fail-on error "$package" || fail "lintian reports errors in $package"
+version="$(dpkg-deb -f "$package" Version)"
+depends="$(dpkg-deb -f "$package" Depends)"
+for library in libsdl2-2.0-0 libchafa0 libpng16-16; do
+  [[ ", $depends" == *", $library "* ]] || fail "Depends lacks $library: $depends"
+done
+[ "$(dpkg-deb -f "$package" Recommends)" = ffmpeg ] || fail "ffmpeg is not the one recommendation"
+
+# One install test at a time on this machine: two would install and remove the same package.
+exec 9>/tmp/outro-test-install.lock
+flock 9
+installed && fail "a package named outro is installed here; remove it first (apt-get purge outro)"
+
+work="$(mktemp -d)"
+remove() {
+  if installed; then "${apt_get[@]}" purge outro >/dev/null; fi
+  rm -rf "$work"
+}
+trap remove EXIT
+"${apt_get[@]}" install --no-install-recommends "$(realpath "$package")" >/dev/null
+installed || fail "apt-get did not install $package"
+
+expected=(
+  /usr/bin/outro /usr/bin/outro-render /usr/share/outro/surpri~1.txt
+  /usr/share/man/man6/outro.6.gz /usr/share/man/man1/outro-render.1.gz
+  /usr/share/applications/outro.desktop /usr/share/metainfo/outro.metainfo.xml
+  /usr/share/icons/hicolor/48x48/apps/outro.png /usr/share/icons/hicolor/256x256/apps/outro.png
+  /usr/share/icons/hicolor/512x512/apps/outro.png
+  /usr/share/doc/outro/copyright /usr/share/doc/outro/changelog.gz /usr/share/doc/outro/LICENSE
+  /usr/share/doc/outro/GPL-2
+)
+listed="$(dpkg -L outro | sort)"
+files="$(for f in $listed; do [ -d "$f" ] || echo "$f"; done)"
+[ "$files" = "$(printf '%s\n' "${expected[@]}" | sort)" ] || fail "the package's files differ:
+$(diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$files") || true)"
+for size in 48 256 512; do
+  file "/usr/share/icons/hicolor/${size}x$size/apps/outro.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size}x$size icon is not a PNG of that size"
+done
+cmp -s /usr/share/outro/surpri~1.txt "$root/data/surpri~1.txt" || fail "the shipped credits differ from data/"
+[ "$(/usr/bin/outro-render --version)" = "outro-render $version" ] || fail "outro-render --version is not $version"
+
+desktop-file-validate /usr/share/applications/outro.desktop || fail "the menu entry is not valid"
+entry() { sed -n "s/^$1=//p" /usr/share/applications/outro.desktop; }
+[ "$(entry Path)" = /usr/share/outro ] && [ "$(command -v "$(entry Exec)")" = /usr/bin/outro ] ||
+  fail "the menu entry does not start /usr/bin/outro in /usr/share/outro"
+appstream="$(appstreamcli validate --no-net /usr/share/metainfo/outro.metainfo.xml 2>&1 || true)"
+! grep -q '^E:' <<<"$appstream" || fail "AppStream metadata has errors: $appstream"
+for page in "6 outro" "1 outro-render"; do
+  # shellcheck disable=SC2086  # section and name are two arguments
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 $page 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "man --warnings $page: $warnings"
+done
+
+# The whole show from the installed tree: outro-render with the shipped credits, and outro itself as
+# the menu entry starts it, off-screen.
+final_line() { head -n 1 "$(find "$1" -name '*-final.txt')"; }
+(cd "$work" && /usr/bin/outro-render --snapshots "$work/render" --speed max --start-ticks 0 \
+  --credits /usr/share/outro) || fail "outro-render from the installed tree failed with status $?"
+[ "$(final_line "$work/render")" = "POWER FAILURE..." ] || fail "outro-render's final screen is not POWER FAILURE..."
+mkdir "$work/show"
+(cd "$(entry Path)" && OUTRO_DISPLAY=offscreen OUTRO_SPEED=max OUTRO_START_TICKS=0 \
+  OUTRO_SNAPSHOTS="$work/show" "$(entry Exec)") || fail "outro from the menu entry's folder failed with status $?"
+[ "$(final_line "$work/show")" = "POWER FAILURE..." ] || fail "outro's final screen is not POWER FAILURE..."
+
+"${apt_get[@]}" purge outro >/dev/null
+! installed || fail "apt-get did not remove outro"
+for f in $files; do [ ! -e "$f" ] || fail "$f is left after the removal"; done
+echo "Install test: $package installs, runs the show from /usr and removes cleanly"
