@@ -28,6 +28,7 @@ struct HostSettings {
   std::optional<std::uint32_t> start_ticks;
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool hold = true;
+  WindowRenderer renderer = WindowRenderer::automatic;
   std::optional<std::string> snapshot_directory;
   std::string problem;
 };
@@ -63,6 +64,13 @@ HostSettings read_settings() {
     }
   }
   if (const char* hold = env("OUTRO_HOLD")) settings.hold = std::string_view(hold) != "0";
+  if (const char* renderer = env("OUTRO_RENDERER")) {
+    if (const auto parsed = parse_window_renderer(renderer)) {
+      settings.renderer = *parsed;
+    } else {
+      settings.problem = "OUTRO_RENDERER must be gpu or software";
+    }
+  }
   if (const char* dir = env("OUTRO_SNAPSHOTS")) settings.snapshot_directory = dir;
   return settings;
 }
@@ -125,7 +133,7 @@ int run_program() {
 
   std::string window_error, terminal_error;
   std::unique_ptr<LiveFrontEnd> front_end;
-  if (settings.display.empty() || settings.display == "window") front_end = open_window_front_end(window_error);
+  if (settings.display.empty() || settings.display == "window") front_end = open_window_front_end(settings.renderer, window_error);
   if (!front_end && (settings.display.empty() || settings.display == "terminal")) {
     front_end = open_terminal_front_end(terminal_error);
   }

@@ -16,18 +16,13 @@
 #include "frontends/real_time.h"
 #include "frontends/screen_change.h"
 #include "frontends/window/desktop_video.h"
+#include "frontends/window/painter_choice.h"
 #include "frontends/window/screenshot_file.h"
 #include "frontends/window/window_layout.h"
 
 namespace outro {
 
 namespace {
-
-// A frame at the mode's native size, as RGBA bytes.
-struct Frame {
-  std::vector<std::uint8_t> rgba;
-  int width = 0, height = 0;
-};
 
 bool is_modifier_or_lock(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_CAPSLOCK ||
@@ -51,6 +46,7 @@ KeyPress key_press_of(const SDL_Keysym& key) {
 
 class WindowFrontEnd final : public LiveFrontEnd {
  public:
+  explicit WindowFrontEnd(WindowRenderer renderer) : renderer_choice_(renderer) {}
   ~WindowFrontEnd() override { stop(); }
 
   std::string start() {
@@ -74,13 +70,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
   void present(const Vga& vga) override {
     const RenderPhase phase = blink_phase_at(now(), vga.mode());
     if (!tracker_.changed(vga, phase)) return;
-    render_indexed(vga, indexed_, phase);
     {
       std::lock_guard lock(mutex_);
-      pending_.rgba.resize(indexed_.pixels.size() * 4);
-      expand_to_rgba(indexed_, pending_.rgba);
-      pending_.width = indexed_.width;
-      pending_.height = indexed_.height;
+      render_indexed(vga, pending_, phase);
       pending_fresh_ = true;
     }
     wake_window();
@@ -119,56 +111,58 @@ class WindowFrontEnd final : public LiveFrontEnd {
       opened.set_value(error);
       return;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);
     const PixelRect size = initial_window_size(desktop.w, desktop.h);
+    // Hidden until the way to the screen is chosen, which may make the window again for OpenGL.
     window_ = SDL_CreateWindow("outro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-      const std::string error = std::string("cannot open a window (") + SDL_GetError() + ")";
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    std::string error;
+    if (window_) {
+      painter_ = open_window_painter(window_, renderer_choice_, error);
+    } else {
+      error = std::string("cannot open a window (") + SDL_GetError() + ")";
+    }
+    if (!painter_) {
       if (window_) SDL_DestroyWindow(window_);
       SDL_Quit();
       opened.set_value(error);
       return;
     }
+    SDL_ShowWindow(window_);
     wake_event_ = SDL_RegisterEvents(1);
     opened.set_value("");
     event_loop();
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    painter_.reset();
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
 
+  // Draws only when a new picture came or the host lost the window's contents.
   void event_loop() {
-    bool dirty = false;
     while (!stopping_.load()) {
       SDL_Event event;
       if (!SDL_WaitEvent(&event)) {
         closed_.store(true);
         return;
       }
-      do dirty |= handle(event);
+      bool window_lost = false;
+      do window_lost |= handle(event);
       while (SDL_PollEvent(&event));
+      bool fresh = false;
       {
         std::lock_guard lock(mutex_);
         if (pending_fresh_) {
-          shown_.rgba.swap(pending_.rgba);
-          shown_.width = pending_.width;
-          shown_.height = pending_.height;
+          std::swap(shown_, pending_);
           pending_fresh_ = false;
-          texture_stale_ = dirty = true;
+          fresh = true;
         }
       }
-      if (dirty && !stopping_.load()) draw();
-      dirty = false;
+      if ((fresh || window_lost) && !stopping_.load()) painter_->paint(shown_, window_lost);
     }
   }
 
-  // Returns whether the window must be drawn again.
+  // Returns whether the window must be drawn again whole.
   bool handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT: closed_.store(true); return false;
@@ -187,7 +181,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
       return;
     }
     if (key.scancode == SDL_SCANCODE_F12 || key.scancode == SDL_SCANCODE_PRINTSCREEN) {
-      if (!event.repeat && shown_.width > 0) save_screenshot(shown_.rgba, shown_.width, shown_.height);
+      if (!event.repeat && shown_.width > 0) save_shown_picture();
       return;
     }
     if (is_modifier_or_lock(key.scancode)) return;
@@ -201,42 +195,20 @@ class WindowFrontEnd final : public LiveFrontEnd {
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   }
 
-  void draw() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (shown_.width > 0) {
-      if (texture_stale_) upload();
-      int width = 0, height = 0;
-      SDL_GetRendererOutputSize(renderer_, &width, &height);
-      const PixelRect place = picture_rect(width, height);
-      const SDL_Rect target{place.x, place.y, place.width, place.height};
-      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    }
-    SDL_RenderPresent(renderer_);  // waits for the host's refresh when vsync is available
-  }
-
-  void upload() {
-    if (texture_width_ != shown_.width || texture_height_ != shown_.height) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, shown_.width,
-                                   shown_.height);
-      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      texture_width_ = shown_.width;
-      texture_height_ = shown_.height;
-    }
-    SDL_UpdateTexture(texture_, nullptr, shown_.rgba.data(), shown_.width * 4);
-    texture_stale_ = false;
+  void save_shown_picture() {
+    std::vector<std::uint8_t> rgba(shown_.pixels.size() * 4);
+    expand_to_rgba(shown_, rgba);
+    save_screenshot(rgba, shown_.width, shown_.height);
   }
 
   // Show's thread.
   RealTime clock_;
   HostSignals signals_;
   ScreenTracker tracker_;
-  IndexedFrame indexed_;
 
   // Shared, under mutex_.
   std::mutex mutex_;
-  Frame pending_;
+  IndexedFrame pending_;
   bool pending_fresh_ = false;
   std::deque<KeyPress> keys_;
   std::atomic<bool> closed_{false};
@@ -245,18 +217,16 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // SDL thread.
   std::thread thread_;
+  const WindowRenderer renderer_choice_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0, texture_height_ = 0;
-  bool texture_stale_ = false;
-  Frame shown_;
+  std::unique_ptr<WindowPainter> painter_;
+  IndexedFrame shown_;
 };
 
 }  // namespace
 
-std::unique_ptr<LiveFrontEnd> open_window_front_end(std::string& error) {
-  auto front_end = std::make_unique<WindowFrontEnd>();
+std::unique_ptr<LiveFrontEnd> open_window_front_end(WindowRenderer renderer, std::string& error) {
+  auto front_end = std::make_unique<WindowFrontEnd>(renderer);
   error = front_end->start();
   if (!error.empty()) return nullptr;
   return front_end;

@@ -1,0 +1,26 @@
+// Puts the monitor's picture into the window: one implementation per way to the screen.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/render.h"
+
+namespace outro {
+
+// Used on the window's thread only.
+class WindowPainter {
+ public:
+  virtual ~WindowPainter() = default;
+  // Shows `picture` (nothing yet if it is empty: black) placed by picture_rect. `window_lost`: the
+  // window's contents must be drawn whole (exposed, resized, full screen toggled).
+  virtual void paint(const IndexedFrame& picture, bool window_lost) = 0;
+};
+
+// Through SDL's renderer (the painter owns it): a texture scaled by the GPU.
+std::unique_ptr<WindowPainter> make_gpu_painter(SDL_Renderer* renderer);
+// Through the window's surface, without OpenGL: scaled here, only changed parts sent to the display.
+std::unique_ptr<WindowPainter> make_surface_painter(SDL_Window* window);
+
+}  // namespace outro
