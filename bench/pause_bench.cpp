@@ -18,7 +18,7 @@ class SleepingFrontEnd : public FrontEnd {
  public:
   Nanos now() override { return time_.now(); }
   void poll_keys(Keyboard&) override {}
-  void present(const Vga&) override {}
+  void present(const FinishedFrame&) override {}
   void sleep_until(Nanos t) override { time_.sleep_until(t); }
 
  private:

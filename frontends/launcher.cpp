@@ -116,7 +116,7 @@ int run_live(LiveFrontEnd& front_end, const HostSettings& settings) {
   } catch (const HostQuit&) {
     // Closing the window ends the hold as a key does: the show's outcome still counts.
   }
-  front_end.finish(machine.vga());
+  front_end.finish(machine.frame_now());
   report_error_line(outcome);
   return outcome.exit_status;
 }

@@ -10,7 +10,7 @@ class LiveFrontEnd : public FrontEnd {
   // Whether the final screen stays up after the show until a key is pressed.
   virtual bool holds_final_screen() const = 0;
   // The show has ended (after the hold): leave the final screen as the host expects it.
-  virtual void finish(const Vga& final_screen) = 0;
+  virtual void finish(const FinishedFrame& final_screen) = 0;
 };
 
 }  // namespace outro

@@ -23,6 +23,7 @@ OffscreenResult run_offscreen(const OffscreenOptions& options) {
   result.outcome = run_show(show);
   result.length = machine.now();
   result.final_screen = std::make_unique<Vga>(machine.vga());
+  if (options.frame_sink) result.final_frame = std::make_unique<FinishedFrame>(machine.frame_now());
   if (snapshots) {
     result.snapshots = snapshots->names();
     result.snapshot_error = snapshots->error();

@@ -28,6 +28,7 @@ struct OffscreenResult {
   ShowOutcome outcome;
   Nanos length{0};                      // virtual time the show took
   std::unique_ptr<Vga> final_screen;    // the machine's video state after the end sequence
+  std::unique_ptr<FinishedFrame> final_frame;  // with a frame_sink: the monitor's frame of it at `length`
   std::vector<std::string> snapshots;   // base names of the snapshots written
   std::string snapshot_error;           // first failure to write a snapshot, or empty
 };

@@ -17,7 +17,7 @@ void SnapshotWriter::take(const Vga& vga, const std::string& name) {
   error_ = write_indexed_png(directory_ / (name + ".png"), frame);
   if (!error_.empty() || vga.mode() != BiosMode::text80x25) return;
   std::ofstream text(directory_ / (name + ".txt"), std::ios::binary);
-  for (const std::string& row : text_rows_utf8(vga)) text << row << '\n';
+  for (const std::string& row : text_rows_utf8(vga.text())) text << row << '\n';
   if (!text.flush()) error_ = "cannot write " + (directory_ / (name + ".txt")).string();
 }
 

@@ -9,6 +9,6 @@
 namespace outro {
 
 // One string per row of the 80x25 grid, CP437 mapped to Unicode, trailing spaces removed.
-std::vector<std::string> text_rows_utf8(const Vga& vga);
+std::vector<std::string> text_rows_utf8(const Vga::TextMemory& cells);
 
 }  // namespace outro

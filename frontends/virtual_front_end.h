@@ -11,13 +11,14 @@ namespace outro {
 
 class VirtualFrontEnd : public FrontEnd {
  public:
-  // Called at every refresh the machine presents, with the virtual time of that refresh.
-  using FrameSink = std::function<void(Nanos, const Vga&)>;
+  // Called at every refresh the machine presents.
+  using FrameSink = std::function<void(const FinishedFrame&)>;
 
   Nanos now() override { return now_; }
   void poll_keys(Keyboard& keyboard) override;
-  void present(const Vga& vga) override {
-    if (frame_sink_) frame_sink_(now_, vga);
+  bool shows_frames() const override { return static_cast<bool>(frame_sink_); }
+  void present(const FinishedFrame& frame) override {
+    if (frame_sink_) frame_sink_(frame);
   }
   void sleep_until(Nanos t) override {
     if (t > now_) now_ = t;

@@ -1,9 +1,9 @@
 // The host boundary: what a front end (window, terminal, off-screen) does for the emulated PC.
 #pragma once
 
+#include "platform/finished_frame.h"
 #include "platform/keyboard.h"
 #include "platform/tick_clock.h"
-#include "platform/vga.h"
 
 namespace outro {
 
@@ -18,19 +18,22 @@ struct HostQuit {};
 //   2. Whenever the show waits (a pause, or drawing that runs ahead of its emulated speed), the
 //      machine loops until the wait's end time:
 //        poll_keys(keyboard)   - report keys pressed since the last call;
-//        present(vga)          - when a refresh of the emulated monitor is due: the picture is
-//                                finished for that refresh; read video memory, do not keep it;
+//        present(frame)        - when a refresh of the emulated monitor is due and shows_frames():
+//                                the finished frame of that refresh (picture, palette, mode,
+//                                blink phase, whether it changed); read it, keep no reference;
 //        sleep_until(t)        - block (no busy wait) until t, the next refresh or the wait's end.
 //   3. poll_keys may also be called outside a wait, when the show looks for Ctrl+Break.
-//   4. After the show has ended, the program's entry hands the final machine state to the front end
-//      (outside this interface) to show the last screen.
+//   4. After the show has ended, the program's entry hands the frame of the final screen to the
+//      front end (outside this interface) to show the last screen.
 // A virtual-time front end advances now() only inside sleep_until.
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
   virtual Nanos now() = 0;
   virtual void poll_keys(Keyboard& keyboard) = 0;
-  virtual void present(const Vga& vga) = 0;
+  // False for a front end that shows nothing: the machine then makes no frames for it.
+  virtual bool shows_frames() const { return true; }
+  virtual void present(const FinishedFrame& frame) = 0;
   virtual void sleep_until(Nanos t) = 0;
 };
 

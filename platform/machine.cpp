@@ -11,17 +11,6 @@ constexpr std::uint64_t kSyncsPerSecond = 1000;
 constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
 }  // namespace
 
-Nanos refresh_period(BiosMode mode) {
-  // 640x480: 25.175 MHz / (800 x 525); the 400-line modes: 28.322 MHz / (900 x 449) and
-  // 25.175 MHz / (800 x 449) for mode 13h.
-  switch (mode) {
-    case BiosMode::planar640x480: return Nanos(800LL * 525 * kNanosPerSecond / 25'175'000);
-    case BiosMode::linear320x200: return Nanos(800LL * 449 * kNanosPerSecond / 25'175'000);
-    case BiosMode::text80x25: break;
-  }
-  return Nanos(900LL * 449 * kNanosPerSecond / 28'322'000);
-}
-
 Machine::Machine(FrontEnd& front_end, TickClock clock, MachineConfig config)
     : front_end_(front_end),
       clock_(clock),
@@ -79,7 +68,7 @@ void Machine::wait_for_tick_change() {
 }
 
 void Machine::present(Nanos host) {
-  front_end_.present(vga_);
+  if (front_end_.shows_frames()) front_end_.present(monitor_.refresh(vga_, host));
   // Refreshes missed while presenting are dropped: the next one is the first still ahead.
   const Nanos period = refresh_period(vga_.mode());
   next_present_ = (std::max(host, host_now()) / period + 1) * period;

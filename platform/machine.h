@@ -5,6 +5,7 @@
 
 #include "platform/front_end.h"
 #include "platform/keyboard.h"
+#include "platform/monitor.h"
 #include "platform/tick_clock.h"
 #include "platform/vga.h"
 
@@ -20,9 +21,6 @@ struct MachineConfig {
 // drawing on without sleeping. A longer one (the process was stopped, or the host cannot draw as fast
 // as the emulated PC) moves the schedule on instead of racing through the missed time.
 inline constexpr Nanos kMaxLag = std::chrono::milliseconds(100);
-
-// Refresh period of the emulated monitor in a mode (70.087 Hz, or 59.94 Hz for 640x480).
-Nanos refresh_period(BiosMode mode);
 
 class Machine {
  public:
@@ -42,6 +40,8 @@ class Machine {
   void poll_keys() { front_end_.poll_keys(keyboard_); }
   // Blocks until the tick count changes: the next tick boundary.
   void wait_for_tick_change();
+  // The frame the monitor shows at the emulated time now: the screen the show ended on.
+  const FinishedFrame& frame_now() { return monitor_.refresh(vga_, now()); }
 
   // Bills `stores` pixel stores of drawing; inline and cheap, so callers may bill per pixel.
   void bill_stores(std::uint32_t stores) {
@@ -54,7 +54,7 @@ class Machine {
   void bill_time();
   Nanos host_now();               // host time since the machine was made
   bool bound_lag(Nanos host);     // keeps emulated time at most kMaxLag behind; true if it moved
-  void present(Nanos host);       // shows the picture and schedules the next refresh
+  void present(Nanos host);       // hands over the refresh's frame and schedules the next one
   void wait_until(Nanos end);     // presents frames and reads keys until host time `end`
 
   FrontEnd& front_end_;
@@ -62,6 +62,7 @@ class Machine {
   MachineConfig config_;
   Vga vga_;
   Keyboard keyboard_;
+  Monitor monitor_;
   Nanos emulated_now_{0};
   std::uint64_t unbilled_stores_ = 0;
   std::uint64_t stores_per_sync_;

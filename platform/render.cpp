@@ -12,12 +12,13 @@ namespace {
 // The VGA's line-graphics enable: codes C0h-DFh repeat their 8th dot into the 9th column.
 bool repeats_eighth_dot(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
 
-void render_text(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
-  const CursorShape shape = vga.cursor_shape();
-  const CursorPosition cursor = vga.cursor();
+}  // namespace
+
+void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, RenderPhase phase,
+                 std::span<std::uint8_t> pixels) {
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell cell = vga.cell(row, column);
+      const TextCell cell = cells[row * kTextColumns + column];
       const std::uint8_t background = (cell.attribute >> 4) & 7;
       const bool blinking = (cell.attribute & 0x80) != 0;
       const std::uint8_t foreground = (blinking && !phase.blink_on) ? background : (cell.attribute & 15);
@@ -25,7 +26,7 @@ void render_text(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
       for (int dy = 0; dy < 16; ++dy) {
         const std::uint8_t bits = glyph_row(cell.code, dy);
         const bool cursor_line = cursor_here && dy >= (shape.start & 31) && dy <= (shape.end & 31);
-        std::uint8_t* dots = frame.pixels.data() + (row * 16 + dy) * kTextWidth + column * kTextCellWidth;
+        std::uint8_t* dots = pixels.data() + (row * 16 + dy) * kTextWidth + column * kTextCellWidth;
         for (int dx = 0; dx < 8; ++dx) dots[dx] = (cursor_line || (bits & (0x80 >> dx))) ? foreground : background;
         const bool ninth = cursor_line || (repeats_eighth_dot(cell.code) && (bits & 1));
         dots[8] = ninth ? foreground : background;
@@ -33,8 +34,6 @@ void render_text(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
     }
   }
 }
-
-}  // namespace
 
 int native_width(BiosMode mode) {
   switch (mode) {
@@ -59,17 +58,19 @@ void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
   frame.width = native_width(mode);
   frame.height = native_height(mode);
   frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
-  const int colours = mode == BiosMode::linear320x200 ? 256 : 16;
-  frame.palette.resize(colours);
-  for (int i = 0; i < colours; ++i) frame.palette[i] = to_rgb8(vga.colour_of(static_cast<std::uint8_t>(i)));
-
+  palette_of(vga, frame.palette);
   switch (mode) {
-    case BiosMode::text80x25: render_text(vga, frame, phase); break;
+    case BiosMode::text80x25: render_text(vga.text(), vga.cursor(), vga.cursor_shape(), phase, frame.pixels); break;
     case BiosMode::planar640x480: std::copy(vga.planar().begin(), vga.planar().end(), frame.pixels.begin()); break;
     case BiosMode::linear320x200:
       std::copy_n(vga.linear().begin(), kLinearVisibleBytes, frame.pixels.begin());
       break;
   }
+}
+
+void palette_of(const Vga& vga, std::vector<Rgb8>& palette) {
+  palette.resize(vga.mode() == BiosMode::linear320x200 ? 256 : 16);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = to_rgb8(vga.colour_of(static_cast<std::uint8_t>(i)));
 }
 
 void expand_to_rgba(const IndexedFrame& frame, std::span<std::uint8_t> rgba) {

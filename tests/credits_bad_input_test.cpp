@@ -28,9 +28,9 @@ using testing::TempFolder;
 constexpr Nanos kTick{54'925'493};  // 65536/1193180 s, rounded down
 
 // Whether the text screen shows nothing but rows of `final_rows`, each in its place or blank.
-bool shows_at_most(const Vga& vga, const std::vector<std::string>& final_rows) {
-  if (vga.mode() != BiosMode::text80x25) return false;
-  const std::vector<std::string> rows = text_rows_utf8(vga);
+bool shows_at_most(const FinishedFrame& frame, const std::vector<std::string>& final_rows) {
+  if (frame.mode() != BiosMode::text80x25) return false;
+  const std::vector<std::string> rows = text_rows_utf8(frame.cells());
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r].empty() && rows[r] != final_rows[r]) return false;
   }
@@ -44,7 +44,7 @@ void expect_report_alone(const OffscreenResult& result, const CreditsCase& c, co
   EXPECT_EQ(result.outcome.error->number(), c.status);
   EXPECT_EQ(result.outcome.error->position(), c.site);
   EXPECT_TRUE(testing::is_error_line(result.outcome.error_line, c, directory, "")) << result.outcome.error_line;
-  EXPECT_EQ(text_rows_utf8(*result.final_screen), testing::report_screen(c.status, c.site));
+  EXPECT_EQ(text_rows_utf8(result.final_screen->text()), testing::report_screen(c.status, c.site));
   EXPECT_EQ(result.final_screen->mode(), BiosMode::text80x25);
   EXPECT_TRUE(result.final_screen->cursor_shape().visible());
   EXPECT_LT(result.length, kTick) << "a pause was taken";
@@ -67,9 +67,9 @@ TEST_P(WholeShowOnBadCredits, ShowsTheReportAloneAndExitsWithTheErrorNumber) {
   options.stores_per_second = kDefaultStoresPerSecond;  // clearing takes emulated time: refreshes are shown
   options.credits_directory = prepared.directory;
   options.snapshot_directory = snapshots;
-  options.frame_sink = [&](Nanos, const Vga& vga) {
+  options.frame_sink = [&](const FinishedFrame& frame) {
     ++frames;
-    if (!shows_at_most(vga, final_rows)) ++frames_showing_more;
+    if (!shows_at_most(frame, final_rows)) ++frames_showing_more;
   };
   const OffscreenResult result = run_offscreen(options);
 
@@ -143,7 +143,7 @@ TEST_P(WholeShowOnCreditsAtTheLimits, RunsToThePowerFailure) {
 
   EXPECT_EQ(result.outcome.exit_status, 0);
   EXPECT_FALSE(result.outcome.error.has_value()) << result.outcome.error_line;
-  EXPECT_EQ(text_rows_utf8(*result.final_screen), testing::power_failure_screen());
+  EXPECT_EQ(text_rows_utf8(result.final_screen->text()), testing::power_failure_screen());
   EXPECT_GT(result.length, kTick * (c.lines + 28)) << "the scroller did not take a tick per entry";
   if (with_snapshots) {
     const auto end = testing::snapshots_labelled(result.snapshots, "credits-end");

@@ -32,7 +32,7 @@ class FaultyHost : public FrontEnd {
 
   Nanos now() override { return now_; }
   void poll_keys(Keyboard&) override {}
-  void present(const Vga&) override {
+  void present(const FinishedFrame&) override {
     ++presents;
     advance_to(now_ + faults_.present_cost);
   }

@@ -14,6 +14,7 @@
 #include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/text_cells.h"
 #include "frontends/terminal/tty_session.h"
+#include "platform/monitor.h"
 #include "platform/render.h"
 #include "platform/vga.h"
 
@@ -40,6 +41,11 @@ std::u32string visible(const std::string& row) {
   return out;
 }
 
+// The monitor's frame of `vga` at a refresh whose blink phase is `blink_on` (refresh 0 or 16).
+const FinishedFrame& frame_of(Monitor& monitor, const Vga& vga, bool blink_on = true) {
+  return monitor.refresh(vga, blink_on ? Nanos(0) : 16 * refresh_period(BiosMode::text80x25));
+}
+
 void put_text(Vga& vga, int row, int column, std::string_view codes, std::uint8_t attribute) {
   for (std::size_t i = 0; i < codes.size(); ++i)
     vga.cell(row, column + static_cast<int>(i)) = TextCell{static_cast<std::uint8_t>(codes[i]), attribute};
@@ -55,31 +61,32 @@ TEST(TerminalText, GridIsCentredWhenItFitsAndClippedToTheTopLeftWhenNot) {
   };
   for (const Case& c : {Case{{100, 40}, 8, 11, 25, 80}, Case{{80, 25}, 1, 1, 25, 80}, Case{{60, 20}, 1, 1, 20, 60}}) {
     SCOPED_TRACE(std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
-    const CellRows picture = text_cell_rows(vga, c.terminal, true);
+    Monitor monitor;
+    const CellRows picture = text_cell_rows(frame_of(monitor, vga), c.terminal);
     EXPECT_EQ(picture.top, c.top);
     EXPECT_EQ(picture.left, c.left);
     ASSERT_EQ(static_cast<int>(picture.rows.size()), c.rows);
     for (const std::string& row : picture.rows) EXPECT_EQ(static_cast<int>(visible(row).size()), c.columns);
     EXPECT_EQ(visible(picture.rows[0]).substr(0, 6), U"Title ");
   }
-  EXPECT_EQ(visible(text_cell_rows(vga, {80, 25}, true).rows[24]).back(), U'\u2588');
+  Monitor monitor;
+  EXPECT_EQ(visible(text_cell_rows(frame_of(monitor, vga), {80, 25}).rows[24]).back(), U'\u2588');
 }
 
 TEST(TerminalText, CharactersAndColoursFollowTheCells) {
   Vga vga;
   put_text(vga, 0, 0, "\xb1\xdb\x01", 0x1e);  // yellow on blue
   put_text(vga, 0, 3, "B", 0x8c);             // blinking light red on black
-  const std::string on = text_cell_rows(vga, {80, 25}, true).rows[0];
+  Monitor monitor;
+  const std::string on = text_cell_rows(frame_of(monitor, vga, true), {80, 25}).rows[0];
   EXPECT_EQ(visible(on).substr(0, 5), U"\u2592\u2588\u263aB ");
   EXPECT_NE(on.find("38;2;255;255;85;48;2;0;0;170m"), std::string::npos) << on;
   EXPECT_NE(on.find("38;2;255;85;85;48;2;0;0;0m"), std::string::npos) << on;
   EXPECT_NE(on.find("38;2;170;170;170;48;2;0;0;0m"), std::string::npos) << on;  // the blank cells
   // In the off phase the blinking character takes its background colour.
-  const std::string off = text_cell_rows(vga, {80, 25}, false).rows[0];
+  const std::string off = text_cell_rows(frame_of(monitor, vga, false), {80, 25}).rows[0];
   EXPECT_EQ(off.find("38;2;255;85;85"), std::string::npos) << off;
   EXPECT_NE(off.find("38;2;0;0;0;48;2;0;0;0mB"), std::string::npos) << off;
-  EXPECT_TRUE(has_blinking_cells(vga));
-  EXPECT_FALSE(has_blinking_cells(Vga{}));
 }
 
 TEST(TerminalText, FinalLinesAreTheRowsAPromptWouldFollow) {
@@ -101,7 +108,8 @@ TEST(TerminalText, FinalLinesAreTheRowsAPromptWouldFollow) {
     Vga vga;
     for (const auto& [row, text] : c.rows) put_text(vga, row, 0, text, 0x07);
     vga.set_cursor(c.cursor);
-    EXPECT_EQ(final_text_lines(vga), c.expected);
+    Monitor monitor;
+    EXPECT_EQ(final_text_lines(frame_of(monitor, vga)), c.expected);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "platform/machine.h"
 
 namespace outro {
 
@@ -17,16 +16,7 @@ bool frame_before(std::uint64_t index, FrameRate rate, Nanos at) {
   return Wide(index) * rate.denominator * kNanosPerSecond < Wide(static_cast<std::uint64_t>(at.count())) * rate.numerator;
 }
 
-bool same_picture(const IndexedFrame& a, const IndexedFrame& b) {
-  return a.width == b.width && a.height == b.height && a.palette == b.palette && a.pixels == b.pixels;
-}
-
 }  // namespace
-
-RenderPhase render_phase_at(Nanos at, BiosMode mode) {
-  const std::int64_t refreshes = at / refresh_period(mode);
-  return RenderPhase{(refreshes / 8) % 2 == 0, (refreshes / 16) % 2 == 0};
-}
 
 FrameSampler::FrameSampler(FrameRate rate, int width, int height, Sink sink)
     : rate_(rate), scaler_(width, height), sink_(std::move(sink)) {
@@ -41,14 +31,13 @@ std::uint64_t FrameSampler::frame_count(FrameRate rate, Nanos length) {
   return static_cast<std::uint64_t>((scaled + per_frame - 1) / per_frame) + 1;
 }
 
-void FrameSampler::present(Nanos at, const Vga& vga) {
-  emit_frames_before(at);
-  hold(at, vga);
+void FrameSampler::present(const FinishedFrame& frame) {
+  emit_frames_before(frame.at());
+  hold(frame);
 }
 
-void FrameSampler::finish(Nanos length, const Vga& final_screen) {
-  emit_frames_before(length);
-  hold(length, final_screen);
+void FrameSampler::finish(const FinishedFrame& final_frame) {
+  present(final_frame);
   emit();
 }
 
@@ -62,10 +51,9 @@ void FrameSampler::emit() {
   held_changed_ = false;
 }
 
-void FrameSampler::hold(Nanos at, const Vga& vga) {
-  render_indexed(vga, rendered_, render_phase_at(at, vga.mode()));
-  if (same_picture(rendered_, held_native_)) return;
-  std::swap(rendered_, held_native_);
+void FrameSampler::hold(const FinishedFrame& frame) {
+  if (!frame.changed()) return;
+  held_native_ = frame.picture();
   held_changed_ = true;
 }
 

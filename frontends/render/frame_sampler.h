@@ -6,9 +6,8 @@
 
 #include "frontends/render/frame_scaler.h"
 #include "frontends/render/render_options.h"
+#include "platform/finished_frame.h"
 #include "platform/render.h"
-#include "platform/tick_clock.h"
-#include "platform/vga.h"
 
 namespace outro {
 
@@ -22,10 +21,10 @@ class FrameSampler {
 
   FrameSampler(FrameRate rate, int width, int height, Sink sink);
 
-  // A refresh presented at virtual time `at`.
-  void present(Nanos at, const Vga& vga);
-  // The show ended at `length` on `final_screen`: the remaining frames and the last one.
-  void finish(Nanos length, const Vga& final_screen);
+  // A refresh the machine presented.
+  void present(const FinishedFrame& frame);
+  // The show ended on `final_frame` (at its time): the remaining frames and the last one.
+  void finish(const FinishedFrame& final_frame);
 
   std::uint64_t frames_emitted() const { return next_frame_; }
 
@@ -35,23 +34,18 @@ class FrameSampler {
  private:
   // Emits the frames whose time lies before `at` with the picture held now.
   void emit_frames_before(Nanos at);
-  // Renders `vga` as shown at `at` and holds it when it differs from the held picture.
-  void hold(Nanos at, const Vga& vga);
+  // Holds the frame's picture when it changed.
+  void hold(const FinishedFrame& frame);
   // Hands the held picture, scaled when it changed, to the sink as the next frame.
   void emit();
 
   FrameRate rate_;
   FrameScaler scaler_;
   Sink sink_;
-  IndexedFrame rendered_;       // scratch: the latest refresh at native size
   IndexedFrame held_native_;    // the picture the next frames show, native size
   IndexedFrame held_scaled_;    // the last frame emitted, at the output size
   bool held_changed_ = true;    // the held picture is not yet in held_scaled_
   std::uint64_t next_frame_ = 0;
 };
-
-// The blink phases the monitor shows at virtual time `at` in `mode`: the cursor toggles every 8
-// refreshes, blinking characters every 16.
-RenderPhase render_phase_at(Nanos at, BiosMode mode);
 
 }  // namespace outro

@@ -113,19 +113,19 @@ int run_render(const RenderOptions& options, std::FILE* messages, bool progress)
                         if (!error.empty()) throw OutputFailed{error};
                       }
                     });
-    show.frame_sink = [&](Nanos at, const Vga& vga) {
-      sampler->present(at, vga);
-      if (bar) bar->update(at, sampler->frames_emitted());
+    show.frame_sink = [&](const FinishedFrame& frame) {
+      sampler->present(frame);
+      if (bar) bar->update(frame.at(), sampler->frames_emitted());
     };
   } else if (bar) {
-    show.frame_sink = [&](Nanos at, const Vga&) { bar->update(at, 0); };
+    show.frame_sink = [&](const FinishedFrame& frame) { bar->update(frame.at(), 0); };
   }
   show.snapshot_directory = options.snapshot_directory;
 
   OffscreenResult result;
   try {
     result = run_offscreen(show);
-    if (sampler) sampler->finish(result.length, *result.final_screen);
+    if (sampler) sampler->finish(*result.final_frame);
   } catch (const OutputFailed& failed) {
     if (bar) std::fputc('\n', messages);
     return fail(failed.message);

@@ -8,7 +8,6 @@
 
 #include "frontends/host_signals.h"
 #include "frontends/real_time.h"
-#include "frontends/screen_change.h"
 #include "frontends/terminal/picture_cells.h"
 #include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/text_cells.h"
@@ -49,31 +48,32 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     }
   }
 
-  void present(const Vga& vga) override {
+  void present(const FinishedFrame& frame) override {
     const Nanos t = now();
     if (signals_.take(SIGWINCH)) follow_resize();
-    const bool text = vga.mode() == BiosMode::text80x25;
+    unshown_ |= frame.changed();
+    const bool text = frame.mode() == BiosMode::text80x25;
     if (!text) {
       if (t - last_picture_check_ < kPictureInterval) return;
       last_picture_check_ = t;
     }
-    // Only what is drawn decides a redraw: no cursor, and the blink phase only when a cell blinks.
-    const bool blink_on = !text || !has_blinking_cells(vga) || blink_phase_at(t, vga.mode()).blink_on;
-    if (!tracker_.changed(vga, RenderPhase{false, blink_on})) return;
+    if (!unshown_) return;
+    unshown_ = false;
 
+    // The painter writes only the rows that differ: a change of the cursor, which is not drawn,
+    // writes nothing.
     std::string out(kBeginFrame);
-    if (vga.mode() != shown_mode_ || clear_) {
+    if (frame.mode() != shown_mode_ || clear_) {
       out += "\x1b[0m\x1b[2J";
       out += pictures_.clear_images();
       painter_.forget();
-      shown_mode_ = vga.mode();
+      shown_mode_ = frame.mode();
       clear_ = false;
     }
     if (text) {
-      painter_.paint(text_cell_rows(vga, size_, blink_on), out);
+      painter_.paint(text_cell_rows(frame, size_), out);
     } else {
-      render_indexed(vga, indexed_);
-      painter_.paint(pictures_.draw(indexed_, size_), out);
+      painter_.paint(pictures_.draw(frame.picture(), size_), out);
     }
     if (out.size() == kBeginFrame.size()) return;  // only the hidden cursor moved
     out += kEndFrame;
@@ -87,7 +87,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
   bool holds_final_screen() const override { return false; }
 
-  void finish(const Vga& final_screen) override {
+  void finish(const FinishedFrame& final_screen) override {
     tty_.close(final_screen.mode() == BiosMode::text80x25 ? final_text_lines(final_screen) : "");
   }
 
@@ -96,7 +96,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     const TerminalSize size = tty_.size();
     if (size == size_) return;
     size_ = size;
-    tracker_.invalidate();
+    unshown_ = true;
     clear_ = true;
     last_picture_check_ = Nanos(-kPictureInterval);
   }
@@ -106,11 +106,10 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   TtySession tty_;
   PictureCells pictures_;
   TerminalSize size_;
-  ScreenTracker tracker_;
   RowPainter painter_;
-  IndexedFrame indexed_;
   BiosMode shown_mode_ = BiosMode::text80x25;
   bool clear_ = true;
+  bool unshown_ = true;  // a frame changed since the terminal was last drawn
   Nanos last_picture_check_{-kPictureInterval};
 };
 

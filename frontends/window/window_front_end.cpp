@@ -14,7 +14,6 @@
 
 #include "frontends/host_signals.h"
 #include "frontends/real_time.h"
-#include "frontends/screen_change.h"
 #include "frontends/window/desktop_video.h"
 #include "frontends/window/painter_choice.h"
 #include "frontends/window/screenshot_file.h"
@@ -67,12 +66,12 @@ class WindowFrontEnd final : public LiveFrontEnd {
     keys_.clear();
   }
 
-  void present(const Vga& vga) override {
-    const RenderPhase phase = blink_phase_at(now(), vga.mode());
-    if (!tracker_.changed(vga, phase)) return;
+  void present(const FinishedFrame& frame) override {
+    if (!frame.changed()) return;
+    const IndexedFrame& picture = frame.picture();
     {
       std::lock_guard lock(mutex_);
-      render_indexed(vga, pending_, phase);
+      pending_ = picture;
       pending_fresh_ = true;
     }
     wake_window();
@@ -84,7 +83,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   }
 
   bool holds_final_screen() const override { return true; }
-  void finish(const Vga&) override {}
+  void finish(const FinishedFrame&) override {}
 
  private:
   void check_quit() {
@@ -204,7 +203,6 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // Show's thread.
   RealTime clock_;
   HostSignals signals_;
-  ScreenTracker tracker_;
 
   // Shared, under mutex_.
   std::mutex mutex_;

@@ -1,0 +1,52 @@
+// One refresh of the emulated monitor as a front end receives it: what to show, ready to convert.
+#pragma once
+
+#include <vector>
+
+#include "platform/palettes.h"
+#include "platform/render.h"
+#include "platform/tick_clock.h"
+#include "platform/vga.h"
+
+namespace outro {
+
+// Made by the Monitor at each refresh; a front end reads it during present() and keeps no
+// reference to it.
+class FinishedFrame {
+ public:
+  BiosMode mode() const { return mode_; }
+  // Emulated time of the refresh.
+  Nanos at() const { return at_; }
+  // The blink phases at that refresh.
+  RenderPhase phase() const { return phase_; }
+  // Whether the picture differs from the previous frame's; the first frame always differs.
+  bool changed() const { return changed_; }
+
+  // The colours the picture indexes: 16, or 256 in mode 13h.
+  const std::vector<Rgb8>& palette() const { return picture_.palette; }
+  // The picture at native size (720x400 text, 640x480, 320x200) with its palette; a text screen
+  // is drawn at the first call after it changed.
+  const IndexedFrame& picture() const;
+
+  // Text mode only: the 80x25 cells (colours are palette() indices), the cursor and its shape.
+  const Vga::TextMemory& cells() const { return cells_; }
+  CursorPosition cursor() const { return cursor_; }
+  CursorShape cursor_shape() const { return cursor_shape_; }
+
+ private:
+  friend class Monitor;
+
+  BiosMode mode_ = BiosMode::text80x25;
+  Nanos at_{0};
+  RenderPhase phase_;
+  bool changed_ = true;
+  std::array<Rgb6, 256> colours_{};  // the entries in use, as the DAC holds them
+  Vga::TextMemory cells_{};
+  CursorPosition cursor_;
+  CursorShape cursor_shape_;
+  bool blinking_cells_ = false;      // some cell has the blink attribute
+  mutable IndexedFrame picture_;     // graphics modes: a copy of the visible video memory
+  mutable bool picture_stale_ = false;
+};
+
+}  // namespace outro

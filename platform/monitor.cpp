@@ -1,0 +1,87 @@
+// The monitor's refresh: compare the video state with the frame held, copy it only when it changed.
+#include "platform/monitor.h"
+
+#include <algorithm>
+
+namespace outro {
+
+namespace {
+
+constexpr long long kNanosPerSecond = 1'000'000'000;
+
+int colours_in_use(BiosMode mode) { return mode == BiosMode::linear320x200 ? 256 : 16; }
+
+const std::uint8_t* visible_memory(const Vga& vga) {
+  return vga.mode() == BiosMode::planar640x480 ? vga.planar().data() : vga.linear().data();
+}
+
+}  // namespace
+
+Nanos refresh_period(BiosMode mode) {
+  // 640x480: 25.175 MHz / (800 x 525); the 400-line modes: 28.322 MHz / (900 x 449) and
+  // 25.175 MHz / (800 x 449) for mode 13h.
+  switch (mode) {
+    case BiosMode::planar640x480: return Nanos(800LL * 525 * kNanosPerSecond / 25'175'000);
+    case BiosMode::linear320x200: return Nanos(800LL * 449 * kNanosPerSecond / 25'175'000);
+    case BiosMode::text80x25: break;
+  }
+  return Nanos(900LL * 449 * kNanosPerSecond / 28'322'000);
+}
+
+RenderPhase blink_phase_at(Nanos at, BiosMode mode) {
+  const long long refreshes = at.count() / refresh_period(mode).count();
+  return RenderPhase{(refreshes / 8) % 2 == 0, (refreshes / 16) % 2 == 0};
+}
+
+const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
+  const RenderPhase phase = blink_phase_at(at, vga.mode());
+  frame_.changed_ = !valid_ || !shows(vga, phase);
+  frame_.at_ = at;
+  frame_.phase_ = phase;
+  if (frame_.changed_) capture(vga);
+  valid_ = true;
+  return frame_;
+}
+
+bool Monitor::shows(const Vga& vga, RenderPhase phase) const {
+  const BiosMode mode = vga.mode();
+  if (mode != frame_.mode_) return false;
+  for (int i = 0; i < colours_in_use(mode); ++i) {
+    if (vga.colour_of(static_cast<std::uint8_t>(i)) != frame_.colours_[i]) return false;
+  }
+  if (mode != BiosMode::text80x25) {
+    const std::vector<std::uint8_t>& held = frame_.picture_.pixels;
+    return std::equal(held.begin(), held.end(), visible_memory(vga));
+  }
+  // A blink phase counts only while something on the screen shows it.
+  const RenderPhase held = frame_.phase_;
+  const bool cursor_shows = vga.cursor_shape().visible();
+  return vga.text() == frame_.cells_ && vga.cursor() == frame_.cursor_ && vga.cursor_shape() == frame_.cursor_shape_ &&
+         (cursor_shows && phase.cursor_on) == (cursor_shows && held.cursor_on) &&
+         (frame_.blinking_cells_ && phase.blink_on) == (frame_.blinking_cells_ && held.blink_on);
+}
+
+void Monitor::capture(const Vga& vga) {
+  const BiosMode mode = vga.mode();
+  frame_.mode_ = mode;
+  for (int i = 0; i < colours_in_use(mode); ++i) frame_.colours_[i] = vga.colour_of(static_cast<std::uint8_t>(i));
+  IndexedFrame& picture = frame_.picture_;
+  picture.width = native_width(mode);
+  picture.height = native_height(mode);
+  palette_of(vga, picture.palette);
+  const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
+  if (mode == BiosMode::text80x25) {
+    frame_.cells_ = vga.text();
+    frame_.cursor_ = vga.cursor();
+    frame_.cursor_shape_ = vga.cursor_shape();
+    frame_.blinking_cells_ = std::any_of(vga.text().begin(), vga.text().end(),
+                                         [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
+    picture.pixels.resize(size);
+    frame_.picture_stale_ = true;
+  } else {
+    picture.pixels.assign(visible_memory(vga), visible_memory(vga) + size);
+    frame_.picture_stale_ = false;
+  }
+}
+
+}  // namespace outro

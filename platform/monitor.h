@@ -1,0 +1,33 @@
+// The emulated monitor: its refresh rate, its blink phases, and the finished frame of each refresh.
+#pragma once
+
+#include "platform/finished_frame.h"
+#include "platform/tick_clock.h"
+#include "platform/vga.h"
+
+namespace outro {
+
+// Refresh period of the emulated monitor in a mode (70.087 Hz, or 59.94 Hz for 640x480).
+Nanos refresh_period(BiosMode mode);
+
+// The blink phases of the text mode at emulated time `at`: the cursor toggles every 8 refreshes
+// and blinking characters every 16, as the VGA counts them.
+RenderPhase blink_phase_at(Nanos at, BiosMode mode);
+
+// Keeps what decides the picture (mode, the mode's visible memory, colours, cursor and the blink
+// phases where they show), so that an unchanged refresh (every refresh of a pause) costs one
+// comparison and no drawing.
+class Monitor {
+ public:
+  // The frame the monitor shows of `vga` at the refresh at `at`.
+  const FinishedFrame& refresh(const Vga& vga, Nanos at);
+
+ private:
+  bool shows(const Vga& vga, RenderPhase phase) const;  // the held frame already shows `vga` in `phase`
+  void capture(const Vga& vga);
+
+  FinishedFrame frame_;
+  bool valid_ = false;
+};
+
+}  // namespace outro

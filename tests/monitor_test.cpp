@@ -1,0 +1,96 @@
+// The monitor's finished frames: what changes a picture and what does not, and the picture itself.
+#include <gtest/gtest.h>
+
+#include "platform/monitor.h"
+
+namespace outro {
+namespace {
+
+// Text refreshes whose blink phases are {cursor, blinking characters}: 0 {on, on}, 8 {off, on},
+// 16 {on, off}, 24 {off, off}.
+Nanos text_refresh(int index) { return index * refresh_period(BiosMode::text80x25); }
+const Nanos kBothOn = text_refresh(0), kCursorOnly = text_refresh(16), kBlinkOnly = text_refresh(8),
+            kBothOff = text_refresh(24);
+
+struct Watched : ::testing::Test {
+  Watched() {
+    vga.set_mode(BiosMode::text80x25);
+    EXPECT_TRUE(monitor.refresh(vga, kBothOff).changed());
+  }
+  bool changed(Nanos at) { return monitor.refresh(vga, at).changed(); }
+  Vga vga;
+  Monitor monitor;
+};
+
+TEST_F(Watched, TextScreenChangesWithItsCellsAndTheBlinkPhasesOnlyWhereTheyShow) {
+  EXPECT_FALSE(changed(kBothOff)) << "nothing changed";
+  EXPECT_TRUE(changed(kCursorOnly)) << "the visible cursor blinks";
+  EXPECT_FALSE(changed(kBothOn)) << "no blinking cell";
+
+  vga.set_cursor_shape(CursorShape{CursorShape::kHiddenBit | 13, 14});
+  EXPECT_TRUE(changed(kBothOff));
+  EXPECT_FALSE(changed(kCursorOnly)) << "a hidden cursor's phase shows nothing";
+
+  vga.cell(3, 4).code = 'A';
+  EXPECT_TRUE(changed(kCursorOnly));
+  vga.cell(3, 4).attribute = 0x87;  // blinking
+  EXPECT_TRUE(changed(kBothOff));
+  EXPECT_TRUE(changed(kBlinkOnly)) << "a blinking cell shows the phase";
+}
+
+TEST_F(Watched, GraphicsModesChangeWithMemoryAndColoursButNotWithBlinkPhases) {
+  vga.set_mode(BiosMode::linear320x200);
+  const Nanos period = refresh_period(BiosMode::linear320x200);
+  EXPECT_TRUE(changed(Nanos(0))) << "mode switch";
+  EXPECT_FALSE(changed(8 * period));
+  EXPECT_FALSE(changed(16 * period));
+  vga.linear()[kLinearVisibleBytes] = 9;  // the hidden end of the window
+  EXPECT_FALSE(changed(17 * period));
+  vga.linear()[kLinearVisibleBytes - 1] = 9;
+  EXPECT_TRUE(changed(18 * period));
+  vga.dac()[9] = Rgb6{1, 2, 3};
+  EXPECT_TRUE(changed(19 * period));
+}
+
+TEST_F(Watched, FramesCarryThePictureOfEveryModeAsRenderedWithTheirPhase) {
+  vga.cell(0, 0) = TextCell{'X', 0x8f};  // blinking white
+  struct Case {
+    BiosMode mode;
+    Nanos at;
+  };
+  for (const Case& c : {Case{BiosMode::text80x25, kBothOn}, Case{BiosMode::text80x25, kBothOff},
+                        Case{BiosMode::planar640x480, Nanos(0)}, Case{BiosMode::linear320x200, Nanos(0)}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    if (c.mode != vga.mode()) vga.set_mode(c.mode);
+    if (c.mode == BiosMode::planar640x480) vga.planar()[641] = 12;
+    if (c.mode == BiosMode::linear320x200) vga.linear()[321] = 200;
+    const FinishedFrame& frame = monitor.refresh(vga, c.at);
+    IndexedFrame expected;
+    render_indexed(vga, expected, blink_phase_at(c.at, c.mode));
+    EXPECT_EQ(frame.mode(), c.mode);
+    EXPECT_EQ(frame.at(), c.at);
+    EXPECT_EQ(frame.picture().width, expected.width);
+    EXPECT_EQ(frame.picture().height, expected.height);
+    EXPECT_EQ(frame.palette(), expected.palette);
+    EXPECT_EQ(frame.picture().pixels, expected.pixels);
+  }
+}
+
+TEST(BlinkPhase, CursorTogglesEveryEightRefreshesAndBlinkingCharactersEverySixteen) {
+  const Nanos period = refresh_period(BiosMode::text80x25);
+  struct Case {
+    Nanos at;
+    bool cursor_on, blink_on;
+  };
+  for (const Case& c : {Case{Nanos(0), true, true}, Case{8 * period - Nanos(1), true, true},
+                        Case{8 * period, false, true}, Case{16 * period, true, false},
+                        Case{24 * period, false, false}, Case{32 * period, true, true}}) {
+    SCOPED_TRACE(c.at.count());
+    const RenderPhase phase = blink_phase_at(c.at, BiosMode::text80x25);
+    EXPECT_EQ(phase.cursor_on, c.cursor_on);
+    EXPECT_EQ(phase.blink_on, c.blink_on);
+  }
+}
+
+}  // namespace
+}  // namespace outro
