@@ -32,6 +32,7 @@ remove() {
   rm -rf "$work"
 }
 trap remove EXIT
+trap "exit 1" INT TERM HUP  # the removal runs on these too
 "${apt_get[@]}" install --no-install-recommends "$(realpath "$package")" >/dev/null
 installed || fail "apt-get did not install $package"
 
