@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OUTRO_PACKAGE_DIR:-$root/build-package}"
-"$root/scripts/setup-debian.sh" build package
+"$root/scripts/setup-debian.sh" build package >&2
 # Debian's compiler and linker flags for packages (optimisation, hardening, no build paths).
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages of the given purposes (build, test, bench, sanitize, package) that
 # are missing; does nothing when all are present. Usage: setup-debian.sh PURPOSE...
+# apt's messages go to standard error.
 set -euo pipefail
 
 # One list per purpose; each script asks only for the purposes it needs.
@@ -51,4 +52,4 @@ until update_errors="$("${apt_get[@]}" update -qq 2>&1 >/dev/null)"; do
 done
 [ -z "$update_errors" ] || echo "$update_errors" >&2
 echo "Installing: ${missing[*]}" >&2
-"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2
