@@ -1,4 +1,5 @@
 // The show's entry: picks a front end, runs the show on it, exits with the show's status.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -11,6 +12,7 @@ int main() {
     std::fprintf(stderr, "outro: %s\n", reserved.error().message.c_str());
     return outro::kOutOfMemoryStatus;
   }
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write (EFBIG), not as a death
   try {
     return outro::run_program();
   } catch (const std::bad_alloc&) {

@@ -85,7 +85,10 @@ int run_off_screen(const HostSettings& settings) {
   options.stores_per_second = settings.stores_per_second;
   if (settings.snapshot_directory) options.snapshot_directory = *settings.snapshot_directory;
   const OffscreenResult result = run_offscreen(options);
-  if (!result.snapshot_error.empty()) std::fprintf(stderr, "outro: %s\n", result.snapshot_error.c_str());
+  if (!result.snapshots_written) {  // the snapshots are missing: that failure is the one reported
+    std::fprintf(stderr, "outro: OUTRO_SNAPSHOTS: %s\n", result.snapshots_written.error().message.c_str());
+    return 2;
+  }
   report_error_line(result.outcome);
   return result.outcome.exit_status;
 }

@@ -15,18 +15,26 @@ OffscreenResult run_offscreen(const OffscreenOptions& options) {
   config.supports_640x480 = options.supports_640x480;
   Machine machine(front_end, TickClock::at_tick(options.start_ticks), config);
 
+  OffscreenResult result;
   std::optional<SnapshotWriter> snapshots;
-  if (options.snapshot_directory) snapshots.emplace(*options.snapshot_directory);
+  if (options.snapshot_directory) {
+    HostResult<SnapshotWriter> opened = SnapshotWriter::open(*options.snapshot_directory);
+    if (!opened) {  // the show does not run for a folder it could not write
+      result.snapshots_written = opened.error();
+      result.final_screen = std::make_unique<Vga>(machine.vga());
+      return result;
+    }
+    snapshots.emplace(std::move(opened).value());
+  }
 
   Show show(machine, ShowOptions{options.credits_directory, snapshots ? &*snapshots : nullptr});
-  OffscreenResult result;
   result.outcome = run_show(show);
   result.length = machine.now();
   result.final_screen = std::make_unique<Vga>(machine.vga());
   if (options.frame_sink) result.final_frame = std::make_unique<FinishedFrame>(machine.frame_now());
   if (snapshots) {
     result.snapshots = snapshots->names();
-    result.snapshot_error = snapshots->error();
+    result.snapshots_written = snapshots->commit();
   }
   return result;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontends/host_result.h"
 #include "frontends/virtual_front_end.h"
 #include "show/show.h"
 
@@ -19,7 +20,7 @@ struct OffscreenOptions {
   std::uint64_t stores_per_second = 0;  // 0: drawing takes no emulated time
   bool supports_640x480 = true;
   std::filesystem::path credits_directory = ".";
-  std::optional<std::filesystem::path> snapshot_directory;
+  std::optional<std::filesystem::path> snapshot_directory;  // put in place whole after the show
   std::vector<std::pair<Nanos, KeyPress>> keys;  // pressed at these virtual times
   VirtualFrontEnd::FrameSink frame_sink;          // every presented refresh, if set
 };
@@ -30,7 +31,8 @@ struct OffscreenResult {
   std::unique_ptr<Vga> final_screen;    // the machine's video state after the end sequence
   std::unique_ptr<FinishedFrame> final_frame;  // with a frame_sink: the monitor's frame of it at `length`
   std::vector<std::string> snapshots;   // base names of the snapshots written
-  std::string snapshot_error;           // first failure to write a snapshot, or empty
+  HostStatus snapshots_written;         // the snapshot folder's first failure; the show does not run
+                                        // when the folder cannot be started
 };
 
 OffscreenResult run_offscreen(const OffscreenOptions& options);

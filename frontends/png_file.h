@@ -1,17 +1,22 @@
-// Writes pictures as PNG files through libpng: indexed with their palette, or RGB.
+// Pictures as PNG through libpng: indexed with their palette, or RGB; encoded in memory, written whole.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string>
+#include <vector>
 
+#include "frontends/host_result.h"
 #include "platform/render.h"
 
 namespace outro {
 
-// Returns an empty string on success, else what went wrong.
-std::string write_indexed_png(const std::filesystem::path& path, const IndexedFrame& frame);
-std::string write_rgb_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgb);
+// The PNG bytes of a picture. Running out of memory, libpng's and zlib's included, throws
+// std::bad_alloc as any allocation does.
+std::vector<std::uint8_t> encode_indexed_png(const IndexedFrame& frame);
+std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const std::uint8_t> rgb);
+
+// Writes an RGB picture as the file `path`, whole or not at all (see write_whole_file).
+HostStatus write_rgb_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgb);
 
 }  // namespace outro

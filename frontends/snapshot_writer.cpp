@@ -1,24 +1,53 @@
-// Snapshot files: indexed PNG and the UTF-8 text of text screens.
+// Snapshot files: indexed PNG and the UTF-8 text of text screens, each written whole.
 #include "frontends/snapshot_writer.h"
 
-#include <fstream>
+#include <algorithm>
 
+#include "frontends/new_file.h"
 #include "frontends/png_file.h"
 #include "frontends/text_screen.h"
 #include "platform/render.h"
 
 namespace outro {
 
-void SnapshotWriter::take(const Vga& vga, const std::string& name) {
-  if (!error_.empty()) return;
+HostStatus SnapshotWriter::check(const std::filesystem::path& directory) {
+  return StagedOutput::check_target(directory, OutputKind::folder, is_file_name);
+}
 
+HostResult<SnapshotWriter> SnapshotWriter::open(const std::filesystem::path& directory) {
+  HostResult<StagedOutput> folder = StagedOutput::open(directory, OutputKind::folder, is_file_name);
+  if (!folder) return folder.error();
+  return SnapshotWriter(std::move(folder).value());
+}
+
+bool SnapshotWriter::is_file_name(std::string_view name) {
+  if (!name.ends_with(".png") && !name.ends_with(".txt")) return false;
+  const std::string_view base = name.substr(0, name.size() - 4);
+  const std::size_t dash = base.find('-');
+  if (dash < 4 || dash == std::string_view::npos || dash + 1 == base.size()) return false;
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto is_label = [&](char c) { return (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == '-'; };
+  return std::all_of(base.begin(), base.begin() + dash, is_digit) && std::all_of(base.begin() + dash, base.end(), is_label);
+}
+
+HostStatus SnapshotWriter::commit() {
+  if (!written_) return written_;
+  return folder_.commit();
+}
+
+void SnapshotWriter::write_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+  if (written_) written_ = write_whole_file(folder_.fd(), name, bytes, folder_.shown(name));
+}
+
+void SnapshotWriter::take(const Vga& vga, const std::string& name) {
+  if (!written_) return;
   IndexedFrame frame;
   render_indexed(vga, frame);
-  error_ = write_indexed_png(directory_ / (name + ".png"), frame);
-  if (!error_.empty() || vga.mode() != BiosMode::text80x25) return;
-  std::ofstream text(directory_ / (name + ".txt"), std::ios::binary);
-  for (const std::string& row : text_rows_utf8(vga.text())) text << row << '\n';
-  if (!text.flush()) error_ = "cannot write " + (directory_ / (name + ".txt")).string();
+  write_file(name + ".png", encode_indexed_png(frame));
+  if (vga.mode() != BiosMode::text80x25) return;
+  std::string text;
+  for (const std::string& row : text_rows_utf8(vga.text())) text += row + '\n';
+  write_file(name + ".txt", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace outro

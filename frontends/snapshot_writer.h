@@ -3,26 +3,41 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "frontends/host_result.h"
 #include "frontends/snapshot_moments.h"
+#include "frontends/staged_output.h"
 
 namespace outro {
 
 // Each moment becomes an indexed PNG at the mode's native size, plus a .txt of the grid's rows for
-// text-mode screens, named after the moment.
+// text-mode screens, named after the moment, in a folder put in place whole by commit().
 class SnapshotWriter : public SnapshotMoments {
  public:
-  explicit SnapshotWriter(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  // Whether `directory` can take the snapshots (see StagedOutput::check_target).
+  static HostStatus check(const std::filesystem::path& directory);
+  // Starts the snapshot folder `directory`, built beside it until commit().
+  static HostResult<SnapshotWriter> open(const std::filesystem::path& directory);
 
-  // The first failure to write, or empty.
-  const std::string& error() const { return error_; }
+  // The first failure to write, if any: no later snapshot is written.
+  const HostStatus& written() const { return written_; }
+  // Puts the folder in place once every snapshot was written; else it is removed.
+  HostStatus commit();
+
+  // Whether `name` is a snapshot file: NNNN-NAME.png or .txt, the name of lower-case letters,
+  // digits, '_' and '-'.
+  static bool is_file_name(std::string_view name);
 
  protected:
   void take(const Vga& vga, const std::string& name) override;
 
  private:
-  std::filesystem::path directory_;
-  std::string error_;
+  explicit SnapshotWriter(StagedOutput folder) : folder_(std::move(folder)) {}
+  void write_file(const std::string& name, std::span<const std::uint8_t> bytes);
+
+  StagedOutput folder_;
+  HostStatus written_;
 };
 
 }  // namespace outro

@@ -78,7 +78,7 @@ TEST(CreditsScroller, FinalScreens) {
     SCOPED_TRACE(c.what);
     const ScrollerRun run(c.name, c.bytes);
     ASSERT_EQ(run.result.outcome.exit_status, 0) << run.result.outcome.error_line;
-    ASSERT_EQ(run.result.snapshot_error, "");
+    ASSERT_TRUE(run.result.snapshots_written) << run.result.snapshots_written.error().message;
     // The heading's pause, one per entry (L lines and 28 empty entries), the final 2 s.
     ASSERT_EQ(run.pauses.size(), static_cast<std::size_t>(1 + c.lines + 28 + 1));
     EXPECT_EQ(run.after_entry(0), screen({{1, kHeading}}));

@@ -40,7 +40,7 @@ TEST(Detuning, FlashColumnsAndScreensForTickCountZero) {
   options.snapshot_directory = snapshots.path();
   const OffscreenResult result = run_offscreen(options);
   ASSERT_EQ(result.outcome.exit_status, 0) << result.outcome.error_line;
-  ASSERT_EQ(result.snapshot_error, "");
+  ASSERT_TRUE(result.snapshots_written) << result.snapshots_written.error().message;
 
   const std::vector<std::string> pauses = testing::snapshots_labelled(result.snapshots, "detuning-pause");
   ASSERT_EQ(pauses.size(), columns.size());

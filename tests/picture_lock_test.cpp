@@ -33,7 +33,7 @@ TEST(PictureLock, EverySnapshotOfAWholeShowMatchesItsRecordedHash) {
   options.snapshot_directory = folder.path();
   const OffscreenResult result = run_offscreen(options);
   ASSERT_EQ(result.outcome.exit_status, 0) << result.outcome.error_line;
-  ASSERT_EQ(result.snapshot_error, "");
+  ASSERT_TRUE(result.snapshots_written) << result.snapshots_written.error().message;
 
   std::map<std::string, std::uint64_t> written;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))

@@ -68,7 +68,7 @@ struct ShowEndToEnd : ::testing::Test {
 TEST_F(ShowEndToEnd, ScenesRunInOrderAndTheShowEndsWithStatusZero) {
   EXPECT_EQ(result.outcome.exit_status, 0);
   EXPECT_FALSE(result.outcome.error.has_value()) << result.outcome.error_line;
-  EXPECT_EQ(result.snapshot_error, "");
+  EXPECT_TRUE(result.snapshots_written) << result.snapshots_written.error().message;
 
   std::vector<std::string> expected;
   const auto add = [&](const std::string& label, int count) { expected.insert(expected.end(), count, label); };

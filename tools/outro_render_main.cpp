@@ -1,6 +1,7 @@
 // outro-render's entry: parses the command line and renders the show off-screen.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "outro-render: %s\n", reserved.error().message.c_str());
     return outro::kOutOfMemoryStatus;
   }
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write (EFBIG), not as a death
   try {
     return render(argc, argv);
   } catch (const std::bad_alloc&) {

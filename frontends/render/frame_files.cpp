@@ -1,12 +1,24 @@
-// Numbered frame files: PNG encoding for new pictures, file copies for repeated ones.
+// Numbered frame files: PNG encoding for new pictures, the same bytes again for repeated ones.
 #include "frontends/render/frame_files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <system_error>
 
+#include "frontends/new_file.h"
 #include "frontends/png_file.h"
 
 namespace outro {
+
+HostStatus FrameFiles::check(const std::filesystem::path& directory) {
+  return StagedOutput::check_target(directory, OutputKind::folder, is_file_name);
+}
+
+HostResult<FrameFiles> FrameFiles::open(const std::filesystem::path& directory) {
+  HostResult<StagedOutput> folder = StagedOutput::open(directory, OutputKind::folder, is_file_name);
+  if (!folder) return folder.error();
+  return FrameFiles(std::move(folder).value());
+}
 
 std::string FrameFiles::file_name(std::uint64_t index) {
   char name[32];
@@ -14,17 +26,16 @@ std::string FrameFiles::file_name(std::uint64_t index) {
   return name;
 }
 
-std::string FrameFiles::write(std::uint64_t index, const IndexedFrame& frame, bool changed) {
-  const std::filesystem::path file = directory_ / file_name(index);
-  if (changed || previous_.empty()) {
-    if (std::string error = write_indexed_png(file, frame); !error.empty()) return error;
-  } else {
-    std::error_code error;
-    std::filesystem::copy_file(previous_, file, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) return "cannot write " + file.string() + ": " + error.message();
-  }
-  previous_ = file;
-  return {};
+bool FrameFiles::is_file_name(std::string_view name) {
+  if (!name.ends_with(".png")) return false;
+  const std::string_view digits = name.substr(0, name.size() - 4);
+  return digits.size() >= 6 && std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+HostStatus FrameFiles::write(std::uint64_t index, const IndexedFrame& frame, bool changed) {
+  if (changed || png_.empty()) png_ = encode_indexed_png(frame);
+  const std::string name = file_name(index);
+  return write_whole_file(folder_.fd(), name, png_, folder_.shown(name));
 }
 
 }  // namespace outro

@@ -1,27 +1,40 @@
-// Writes the sampled frames as numbered PNGs; a frame equal to the one before is a copy of its file.
+// Writes the sampled frames as numbered PNGs into a frames folder that is put in place whole.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "frontends/host_result.h"
+#include "frontends/staged_output.h"
 #include "platform/render.h"
 
 namespace outro {
 
 class FrameFiles {
  public:
-  explicit FrameFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  // Whether `directory` can take the frames (see StagedOutput::check_target).
+  static HostStatus check(const std::filesystem::path& directory);
+  // Starts the frames folder `directory`, built beside it until commit().
+  static HostResult<FrameFiles> open(const std::filesystem::path& directory);
 
-  // Writes frame `index` as DIR/NNNNNN.png. `changed` false means the picture equals the previous
-  // frame's, whose file is copied instead of encoded again. Returns an error message, or empty.
-  std::string write(std::uint64_t index, const IndexedFrame& frame, bool changed);
+  // Writes frame `index` as NNNNNN.png. `changed` false means the picture equals the previous
+  // frame's, whose PNG is written again instead of encoded again.
+  HostStatus write(std::uint64_t index, const IndexedFrame& frame, bool changed);
+  // Puts the folder in place, replacing an earlier run's frames.
+  HostStatus commit() { return folder_.commit(); }
 
   static std::string file_name(std::uint64_t index);
+  // Whether `name` is a frame file: six digits or more, then ".png".
+  static bool is_file_name(std::string_view name);
 
  private:
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;  // the last file written, empty before the first
+  explicit FrameFiles(StagedOutput folder) : folder_(std::move(folder)) {}
+
+  StagedOutput folder_;
+  std::vector<std::uint8_t> png_;  // the last frame's file, empty before the first
 };
 
 }  // namespace outro

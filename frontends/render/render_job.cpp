@@ -1,20 +1,19 @@
 // The render run: output checks, ffmpeg, frame files, snapshots and the progress line around run_offscreen.
 #include "frontends/render/render_job.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "frontends/offscreen_run.h"
 #include "frontends/render/frame_files.h"
 #include "frontends/render/frame_sampler.h"
 #include "frontends/render/progress_bar.h"
+#include "frontends/render/render_interrupt.h"
 #include "frontends/render/video_encoder.h"
+#include "frontends/snapshot_writer.h"
+#include "frontends/staged_output.h"
 
 namespace outro {
 
@@ -25,49 +24,28 @@ struct OutputFailed {
   std::string message;
 };
 
-std::string writable_directory(const std::filesystem::path& dir, const char* option) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (!std::filesystem::is_directory(dir)) {
-    return std::string(option) + ": cannot make the folder " + dir.string() +
-           (error ? ": " + error.message() : std::string(": not a folder"));
-  }
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    return std::string(option) + ": cannot write into " + dir.string() + ": " + std::strerror(errno);
-  }
-  return {};
-}
-
-std::string writable_file(const std::filesystem::path& file) {
-  const std::filesystem::path parent = file.parent_path().empty() ? "." : file.parent_path();
-  std::error_code error;
-  if (!std::filesystem::is_directory(parent, error)) return "--video: no folder " + parent.string() + " for " + file.string();
-  if (::access(parent.c_str(), W_OK | X_OK) != 0) {
-    return "--video: cannot write into " + parent.string() + ": " + std::strerror(errno);
-  }
-  if (std::filesystem::is_directory(file, error)) return "--video: " + file.string() + " is a folder";
-  if (std::filesystem::exists(file, error) && ::access(file.c_str(), W_OK) != 0) {
-    return "--video: cannot overwrite " + file.string() + ": " + std::strerror(errno);
-  }
-  return {};
+HostStatus with_option(const char* option, HostStatus status) {
+  if (status) return status;
+  return HostError{std::string(option) + ": " + status.error().message};
 }
 
 // Everything that can be found wrong before the show runs.
-std::string check_outputs(const RenderOptions& options, std::optional<std::filesystem::path>& ffmpeg) {
+HostStatus check_outputs(const RenderOptions& options, std::optional<std::filesystem::path>& ffmpeg) {
   if (!std::filesystem::is_directory(options.credits_directory)) {
-    return "--credits: no folder " + options.credits_directory.string();
+    return HostError{"--credits: no folder " + options.credits_directory.string()};
   }
-  std::string error;
   if (options.video) {
     ffmpeg = find_ffmpeg();
-    if (!ffmpeg) return "--video needs the ffmpeg program, which is not on PATH; install it: apt-get install ffmpeg";
-    error = writable_file(*options.video);
+    if (!ffmpeg) return HostError{"--video needs the ffmpeg program, which is not on PATH; install it: apt-get install ffmpeg"};
+    if (HostStatus usable = StagedOutput::check_target(*options.video, OutputKind::file, nullptr); !usable) {
+      return with_option("--video", usable);
+    }
   }
-  if (error.empty() && options.frames_directory) error = writable_directory(*options.frames_directory, "--frames");
-  if (error.empty() && options.snapshot_directory) {
-    error = writable_directory(*options.snapshot_directory, "--snapshots");
+  if (options.frames_directory) {
+    if (HostStatus usable = FrameFiles::check(*options.frames_directory); !usable) return with_option("--frames", usable);
   }
-  return error;
+  if (options.snapshot_directory) return with_option("--snapshots", SnapshotWriter::check(*options.snapshot_directory));
+  return {};
 }
 
 OffscreenOptions show_options(const RenderOptions& options) {
@@ -78,65 +56,91 @@ OffscreenOptions show_options(const RenderOptions& options) {
   return show;
 }
 
-}  // namespace
-
-int run_render(const RenderOptions& options, std::FILE* messages, bool progress) {
-  auto fail = [messages](const std::string& message) {
-    std::fprintf(messages, "outro-render: %s\n", message.c_str());
+// The run itself; an interrupting signal throws Interrupted out of it once the outputs are gone.
+int render(const RenderOptions& options, std::FILE* messages, bool progress, RenderInterrupt& interrupt) {
+  auto fail = [&](const HostStatus& failed) {
+    interrupt.check();  // a signal that made ffmpeg fail is the cause to report
+    std::fprintf(messages, "outro-render: %s\n", failed.error().message.c_str());
     return kRenderUsageError;
   };
   std::optional<std::filesystem::path> ffmpeg;
-  if (std::string error = check_outputs(options, ffmpeg); !error.empty()) return fail(error);
+  if (HostStatus usable = check_outputs(options, ffmpeg); !usable) return fail(usable);
 
   OffscreenOptions show = show_options(options);
   std::unique_ptr<ProgressBar> bar;
   if (progress) bar = std::make_unique<ProgressBar>(messages, run_offscreen(show).length);  // a dry run for the length
 
-  VideoEncoder encoder;
+  std::optional<StagedOutput> video_file;
+  VideoEncoder encoder(interrupt);
   if (options.video) {
-    const std::string error = encoder.start(*ffmpeg, *options.video, options.video_format, options.width,
-                                            options.height, options.frame_rate());
-    if (!error.empty()) return fail(error);
+    HostResult<StagedOutput> staged = StagedOutput::open(*options.video, OutputKind::file, nullptr);
+    if (!staged) return fail(with_option("--video", staged.error()));
+    video_file.emplace(std::move(staged).value());
+    const HostStatus started = encoder.start(*ffmpeg, video_file->fd(), *options.video, options.video_format,
+                                             options.width, options.height, options.frame_rate());
+    if (!started) return fail(started);
   }
   std::optional<FrameFiles> frame_files;
-  if (options.frames_directory) frame_files.emplace(*options.frames_directory);
+  if (options.frames_directory) {
+    HostResult<FrameFiles> opened = FrameFiles::open(*options.frames_directory);
+    if (!opened) return fail(with_option("--frames", opened.error()));
+    frame_files.emplace(std::move(opened).value());
+  }
   std::optional<FrameSampler> sampler;
   if (options.samples_frames()) {
     sampler.emplace(options.frame_rate(), options.width, options.height,
                     [&](std::uint64_t index, const IndexedFrame& frame, bool changed) {
                       if (frame_files) {
-                        const std::string error = frame_files->write(index, frame, changed);
-                        if (!error.empty()) throw OutputFailed{"--frames: " + error};
+                        const HostStatus written = frame_files->write(index, frame, changed);
+                        if (!written) throw OutputFailed{"--frames: " + written.error().message};
                       }
                       if (options.video) {
-                        const std::string error = encoder.write(frame, changed);
-                        if (!error.empty()) throw OutputFailed{error};
+                        const HostStatus written = encoder.write(frame, changed);
+                        if (!written) throw OutputFailed{written.error().message};
                       }
                     });
-    show.frame_sink = [&](const FinishedFrame& frame) {
-      sampler->present(frame);
-      if (bar) bar->update(frame.at(), sampler->frames_emitted());
-    };
-  } else if (bar) {
-    show.frame_sink = [&](const FinishedFrame& frame) { bar->update(frame.at(), 0); };
   }
+  show.frame_sink = [&](const FinishedFrame& frame) {
+    interrupt.check();
+    if (sampler) sampler->present(frame);
+    if (bar) bar->update(frame.at(), sampler ? sampler->frames_emitted() : 0);
+  };
   show.snapshot_directory = options.snapshot_directory;
 
   OffscreenResult result;
   try {
     result = run_offscreen(show);
+    if (!result.snapshots_written) throw OutputFailed{"--snapshots: " + result.snapshots_written.error().message};
     if (sampler) sampler->finish(*result.final_frame);
   } catch (const OutputFailed& failed) {
     if (bar) std::fputc('\n', messages);
-    return fail(failed.message);
+    return fail(HostError{failed.message});
   }
   if (bar) bar->finish(result.length, sampler ? sampler->frames_emitted() : 0);
   if (options.video) {
-    if (const std::string error = encoder.finish(); !error.empty()) return fail(error);
+    if (HostStatus finished = encoder.finish(); !finished) return fail(finished);
+    interrupt.check();
+    if (HostStatus placed = video_file->commit(); !placed) return fail(with_option("--video", placed));
   }
-  if (!result.snapshot_error.empty()) return fail("--snapshots: " + result.snapshot_error);
+  if (frame_files) {
+    if (HostStatus placed = frame_files->commit(); !placed) return fail(with_option("--frames", placed));
+  }
   if (!result.outcome.error_line.empty()) std::fprintf(messages, "outro-render: %s\n", result.outcome.error_line.c_str());
   return result.outcome.exit_status;
+}
+
+}  // namespace
+
+int run_render(const RenderOptions& options, std::FILE* messages, bool progress) {
+  RenderInterrupt interrupt;
+  try {
+    return render(options, messages, progress, interrupt);
+  } catch (const Interrupted& stop) {
+    if (progress) std::fputc('\n', messages);
+    std::fprintf(messages, "outro-render: stopped by SIG%s; the unfinished outputs were removed\n",
+                 sigabbrev_np(stop.signal));
+    return 128 + stop.signal;
+  }
 }
 
 }  // namespace outro

@@ -66,7 +66,7 @@ std::optional<std::filesystem::path> find_ffmpeg() {
   }
 }
 
-std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& file, VideoFormat format, int width, int height,
+std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, int width, int height,
                                           FrameRate rate) {
   std::vector<std::string> args = {"-hide_banner", "-nostats", "-loglevel", "error", "-y",
                                    "-f", "rawvideo", "-pixel_format", "rgb24",
@@ -74,31 +74,45 @@ std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& file, Vid
                                    "-framerate", std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator),
                                    "-i", "pipe:0", "-an"};
   for (std::string& arg : codec_arguments(format)) args.push_back(std::move(arg));
-  args.push_back("file:" + file.string());
+  args.push_back(output);
   return args;
 }
 
-VideoEncoder::~VideoEncoder() { stop(); }
-
-std::string VideoEncoder::failure(const std::string& what) {
-  return "cannot write the video " + file_.string() + ": " + what;
+VideoEncoder::~VideoEncoder() {
+  if (pipe_ >= 0) ::close(pipe_);
+  if (child_ >= 0) {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (messages_) std::fclose(messages_);
 }
 
-std::string VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::filesystem::path& file,
-                                VideoFormat format, int width, int height, FrameRate rate) {
-  file_ = file;
+HostError VideoEncoder::failure(const std::string& what) const {
+  return HostError{"cannot write the video " + shown_.string() + ": " + what};
+}
+
+HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
+                               VideoFormat format, int width, int height, FrameRate rate) {
+  shown_ = shown;
   std::signal(SIGPIPE, SIG_IGN);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failure(std::strerror(errno));
   messages_ = std::tmpfile();
   if (messages_ == nullptr) {
+    const int error = errno;
     ::close(fds[0]);
     ::close(fds[1]);
-    return failure(std::string("no temporary file for ffmpeg's messages: ") + std::strerror(errno));
+    return failure(std::string("no temporary file for ffmpeg's messages: ") + std::strerror(error));
   }
   ::fcntl(fileno(messages_), F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> args = ffmpeg_arguments(file, format, width, height, rate);
+  // ffmpeg writes through descriptor 3, the file created here, and reopens it by that name to
+  // move the index to the front: no name in a folder is ever opened by ffmpeg.
+  constexpr int kOutputFd = 3;
+  std::vector<std::string> args =
+      ffmpeg_arguments("file:/proc/self/fd/" + std::to_string(kOutputFd), format, width, height, rate);
   args.insert(args.begin(), ffmpeg.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -109,6 +123,7 @@ std::string VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output_fd, kOutputFd);
   const int spawned = ::posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[0]);
@@ -122,7 +137,7 @@ std::string VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::
   return {};
 }
 
-std::string VideoEncoder::write(const IndexedFrame& frame, bool changed) {
+HostStatus VideoEncoder::write(const IndexedFrame& frame, bool changed) {
   if (changed) {
     std::uint8_t* out = rgb_.data();
     for (const std::uint8_t index : frame.pixels) {
@@ -137,45 +152,41 @@ std::string VideoEncoder::write(const IndexedFrame& frame, bool changed) {
   std::size_t left = rgb_.size();
   while (left > 0) {
     const ssize_t written = ::write(pipe_, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return finish();
+    if (written < 0 && errno == EINTR) {
+      interrupt_.check();
+      continue;
+    }
+    if (written <= 0) return finish();  // ffmpeg has gone: its status and message say why
     data += written;
     left -= static_cast<std::size_t>(written);
   }
   return {};
 }
 
-std::string VideoEncoder::finish() {
+int VideoEncoder::wait_for_child() {
+  int status = 0;
+  while (::waitpid(child_, &status, 0) < 0) {
+    if (errno != EINTR) {
+      child_ = -1;
+      return -1;
+    }
+    interrupt_.check();
+  }
+  child_ = -1;
+  return status;
+}
+
+HostStatus VideoEncoder::finish() {
   if (child_ < 0) return failure("ffmpeg is not running");
   ::close(pipe_);
   pipe_ = -1;
-  int status = 0;
-  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-  }
-  child_ = -1;
-  std::string error;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
-                                              : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
-    const std::string message = last_line(messages_);
-    error = failure(message.empty() ? how : how + ": " + message);
-  }
-  std::fclose(messages_);
-  messages_ = nullptr;
-  return error;
-}
-
-void VideoEncoder::stop() {
-  if (pipe_ >= 0) ::close(pipe_);
-  pipe_ = -1;
-  if (child_ >= 0) {
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  child_ = -1;
-  if (messages_) std::fclose(messages_);
-  messages_ = nullptr;
+  const int status = wait_for_child();
+  if (status < 0) return failure(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
+                                            : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+  const std::string message = last_line(messages_);
+  return failure(message.empty() ? how : how + ": " + message);
 }
 
 }  // namespace outro

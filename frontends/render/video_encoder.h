@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/host_result.h"
+#include "frontends/render/render_interrupt.h"
 #include "frontends/render/render_options.h"
 #include "platform/render.h"
 
@@ -18,34 +20,37 @@ namespace outro {
 std::optional<std::filesystem::path> find_ffmpeg();
 
 // ffmpeg's arguments (after the program name) for raw rgb24 frames of width x height at `rate` on
-// standard input, encoded as `format` into `file`. The file name is passed with the "file:"
-// protocol, so no name is taken for an option, a protocol or a device.
-std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& file, VideoFormat format, int width, int height,
+// standard input, encoded as `format` into `output` (an ffmpeg URL such as "file:NAME"; the
+// protocol keeps a name from being taken for an option or a device).
+std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, int width, int height,
                                           FrameRate rate);
 
 class VideoEncoder {
  public:
-  VideoEncoder() = default;
+  explicit VideoEncoder(RenderInterrupt& interrupt) : interrupt_(interrupt) {}
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
+  // A run that did not finish ends ffmpeg at once (SIGKILL): its file is being discarded.
   ~VideoEncoder();
 
-  // Starts `ffmpeg` (no shell is involved). Returns an error message, or empty. A broken pipe
-  // must show as a failed write, so this ignores SIGPIPE for the process.
-  std::string start(const std::filesystem::path& ffmpeg, const std::filesystem::path& file, VideoFormat format,
-                    int width, int height, FrameRate rate);
+  // Starts `ffmpeg` (no shell is involved) writing into the open file `output_fd`, which messages
+  // call `shown`. A broken pipe must show as a failed write, so this ignores SIGPIPE for the process.
+  HostStatus start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
+                   VideoFormat format, int width, int height, FrameRate rate);
   // Sends one frame; `changed` false reuses the RGB bytes of the previous one.
-  std::string write(const IndexedFrame& frame, bool changed);
+  HostStatus write(const IndexedFrame& frame, bool changed);
   // Ends the stream and waits for ffmpeg; an error names the file and ffmpeg's last message.
-  std::string finish();
+  HostStatus finish();
 
  private:
-  std::string failure(const std::string& what);
-  void stop();
+  HostError failure(const std::string& what) const;
+  // Waits for ffmpeg to end: its wait status, or -1 with errno. An interrupting signal throws.
+  int wait_for_child();
 
-  std::filesystem::path file_;
+  RenderInterrupt& interrupt_;
+  std::filesystem::path shown_;
   pid_t child_ = -1;
-  int pipe_ = -1;           // ffmpeg's standard input
+  int pipe_ = -1;                  // ffmpeg's standard input
   std::FILE* messages_ = nullptr;  // ffmpeg's standard error
   std::vector<std::uint8_t> rgb_;
 };

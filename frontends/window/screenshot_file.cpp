@@ -31,11 +31,11 @@ void save_screenshot(std::span<const std::uint8_t> rgba, int width, int height) 
   rgb.reserve(static_cast<std::size_t>(width) * height * 3);
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
   const std::filesystem::path path = std::filesystem::absolute(unused_name());
-  const std::string error = write_rgb_png(path, width, height, rgb);
-  if (error.empty())
+  const HostStatus written = write_rgb_png(path, width, height, rgb);
+  if (written)
     std::fprintf(stderr, "outro: screenshot written to %s\n", path.c_str());
   else
-    std::fprintf(stderr, "outro: screenshot not written: %s\n", error.c_str());
+    std::fprintf(stderr, "outro: screenshot not written: %s\n", written.error().message.c_str());
 }
 
 }  // namespace outro
