@@ -9,7 +9,7 @@
 
 #include "frontends/live_front_end.h"
 #include "frontends/offscreen_run.h"
-#include "frontends/speed_setting.h"
+#include "frontends/show_settings.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/window/window_front_end.h"
 
@@ -22,7 +22,7 @@ const char* env(const char* name) {
   return (value && *value) ? value : nullptr;
 }
 
-// The host-side settings; `problem` names the first setting that could not be read.
+// The settings of outro, read from the environment.
 struct HostSettings {
   std::string display;  // empty: choose
   std::optional<std::uint32_t> start_ticks;
@@ -30,46 +30,39 @@ struct HostSettings {
   bool hold = true;
   WindowRenderer renderer = WindowRenderer::automatic;
   std::optional<std::string> snapshot_directory;
-  std::string problem;
 };
 
-std::optional<std::uint32_t> parse_ticks(std::string_view text) {
-  if (text.empty() || text.size() > 7) return std::nullopt;
-  std::uint32_t ticks = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    ticks = ticks * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (ticks >= kTicksPerDay) return std::nullopt;
-  return ticks;
-}
+constexpr SettingName kDisplaySetting{"OUTRO_DISPLAY", "", "window, terminal or offscreen"};
+constexpr SettingName kRendererSetting{"OUTRO_RENDERER", "", "gpu or software"};
 
-HostSettings read_settings() {
+// The settings, or why the first that is set cannot be read.
+HostResult<HostSettings> read_settings() {
   HostSettings settings;
   if (const char* display = env("OUTRO_DISPLAY")) {
     settings.display = display;
     if (settings.display != "window" && settings.display != "terminal" && settings.display != "offscreen") {
-      settings.problem = "OUTRO_DISPLAY must be window, terminal or offscreen, not \"" + settings.display + "\"";
+      return refusal(kDisplaySetting, SettingSource::environment, display);
     }
   }
   if (const char* ticks = env("OUTRO_START_TICKS")) {
-    settings.start_ticks = parse_ticks(ticks);
-    if (!settings.start_ticks) settings.problem = "OUTRO_START_TICKS must be a tick count from 0 to 1573039";
+    const HostResult<std::uint32_t> read = read_start_ticks(ticks, SettingSource::environment);
+    if (!read) return read.error();
+    settings.start_ticks = *read;
   }
   if (const char* speed = env("OUTRO_SPEED")) {
-    if (const auto parsed = parse_speed(speed)) {
-      settings.stores_per_second = *parsed;
-    } else {
-      settings.problem = "OUTRO_SPEED must be a number of pixel stores per second or max";
-    }
+    const HostResult<std::uint64_t> read = read_speed(speed, SettingSource::environment);
+    if (!read) return read.error();
+    settings.stores_per_second = *read;
   }
-  if (const char* hold = env("OUTRO_HOLD")) settings.hold = std::string_view(hold) != "0";
+  if (const char* hold = env("OUTRO_HOLD")) {
+    const HostResult<bool> read = read_hold(hold);
+    if (!read) return read.error();
+    settings.hold = *read;
+  }
   if (const char* renderer = env("OUTRO_RENDERER")) {
-    if (const auto parsed = parse_window_renderer(renderer)) {
-      settings.renderer = *parsed;
-    } else {
-      settings.problem = "OUTRO_RENDERER must be gpu or software";
-    }
+    const std::optional<WindowRenderer> parsed = parse_window_renderer(renderer);
+    if (!parsed) return refusal(kRendererSetting, SettingSource::environment, renderer);
+    settings.renderer = *parsed;
   }
   if (const char* dir = env("OUTRO_SNAPSHOTS")) settings.snapshot_directory = dir;
   return settings;
@@ -81,7 +74,7 @@ void report_error_line(const ShowOutcome& outcome) {
 
 int run_off_screen(const HostSettings& settings) {
   OffscreenOptions options;
-  options.start_ticks = settings.start_ticks.value_or(TickClock::at_time_of_day(host_time_of_day()).ticks_at(Nanos(0)));
+  options.start_ticks = start_ticks_or_now(settings.start_ticks);
   options.stores_per_second = settings.stores_per_second;
   if (settings.snapshot_directory) options.snapshot_directory = *settings.snapshot_directory;
   const OffscreenResult result = run_offscreen(options);
@@ -102,11 +95,9 @@ void hold_final_screen(Machine& machine) {
 }
 
 int run_live(LiveFrontEnd& front_end, const HostSettings& settings) {
-  const TickClock clock = settings.start_ticks ? TickClock::at_tick(*settings.start_ticks)
-                                               : TickClock::at_time_of_day(host_time_of_day());
   MachineConfig config;
   config.stores_per_second = settings.stores_per_second;
-  Machine machine(front_end, clock, config);
+  Machine machine(front_end, start_clock(settings.start_ticks), config);
   Show show(machine, ShowOptions{});
   ShowOutcome outcome;
   try {
@@ -127,29 +118,33 @@ int run_live(LiveFrontEnd& front_end, const HostSettings& settings) {
 }  // namespace
 
 int run_program() {
-  const HostSettings settings = read_settings();
-  if (!settings.problem.empty()) {
-    std::fprintf(stderr, "outro: %s\n", settings.problem.c_str());
+  const HostResult<HostSettings> settings = read_settings();
+  if (!settings) {
+    std::fprintf(stderr, "outro: %s\n", settings.error().message.c_str());
     return 2;
   }
-  if (settings.display == "offscreen") return run_off_screen(settings);
+  if (settings->display == "offscreen") return run_off_screen(*settings);
 
-  std::string window_error, terminal_error;
+  // The window where a desktop is, else the terminal; `why` gathers what each front end said.
+  std::string why;
+  const auto try_open = [&](HostResult<std::unique_ptr<LiveFrontEnd>> opened) -> std::unique_ptr<LiveFrontEnd> {
+    if (opened) return std::move(*opened);
+    why += (why.empty() ? "" : "; ") + opened.error().message;
+    return nullptr;
+  };
   std::unique_ptr<LiveFrontEnd> front_end;
-  if (settings.display.empty() || settings.display == "window") front_end = open_window_front_end(settings.renderer, window_error);
-  if (!front_end && (settings.display.empty() || settings.display == "terminal")) {
-    front_end = open_terminal_front_end(terminal_error);
+  if (settings->display.empty() || settings->display == "window") front_end = try_open(open_window_front_end(settings->renderer));
+  if (!front_end && (settings->display.empty() || settings->display == "terminal")) {
+    front_end = try_open(open_terminal_front_end());
   }
   if (!front_end) {
-    std::string why = !window_error.empty() ? window_error : "";
-    if (!terminal_error.empty()) why += (why.empty() ? "" : "; ") + terminal_error;
     std::fprintf(stderr,
                  "outro: cannot show the show here (%s). Run it on a desktop, in a terminal, or set "
                  "OUTRO_DISPLAY=offscreen to run it without a screen.\n",
                  why.c_str());
     return 2;
   }
-  return run_live(*front_end, settings);
+  return run_live(*front_end, *settings);
 }
 
 }  // namespace outro

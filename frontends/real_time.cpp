@@ -4,8 +4,6 @@
 namespace outro {
 
 namespace {
-constexpr long long kNanosPerSecond = 1'000'000'000;
-
 long long to_nanos(const timespec& t) { return t.tv_sec * kNanosPerSecond + t.tv_nsec; }
 }  // namespace
 

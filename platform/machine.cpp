@@ -8,7 +8,6 @@ namespace outro {
 namespace {
 // Bill drawing about every millisecond of emulated time, so frames sample the build-up finely.
 constexpr std::uint64_t kSyncsPerSecond = 1000;
-constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
 }  // namespace
 
 Machine::Machine(FrontEnd& front_end, TickClock clock, MachineConfig config)
@@ -26,7 +25,7 @@ void Machine::bill_time() {
     unbilled_stores_ = 0;
     return;
   }
-  const std::uint64_t scaled = unbilled_stores_ * kNanosPerSecond + store_remainder_;
+  const std::uint64_t scaled = unbilled_stores_ * std::uint64_t{kNanosPerSecond} + store_remainder_;
   emulated_now_ += Nanos(static_cast<Nanos::rep>(scaled / config_.stores_per_second));
   store_remainder_ = scaled % config_.stores_per_second;
   unbilled_stores_ = 0;

@@ -11,9 +11,12 @@
 
 namespace outro {
 
+// Pixel stores per second of the period machine when nothing else is set.
+inline constexpr std::uint64_t kDefaultStoresPerSecond = 1'500'000;
+
 struct MachineConfig {
   // Emulated cost of drawing: pixel stores per second of the period machine; 0 draws at once.
-  std::uint64_t stores_per_second = 1'500'000;
+  std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool supports_640x480 = true;  // false models an adapter without BIOS mode 12h
 };
 

@@ -7,8 +7,6 @@ namespace outro {
 
 namespace {
 
-constexpr long long kNanosPerSecond = 1'000'000'000;
-
 int colours_in_use(BiosMode mode) { return mode == BiosMode::linear320x200 ? 256 : 16; }
 
 const std::uint8_t* visible_memory(const Vga& vga) {
@@ -18,14 +16,14 @@ const std::uint8_t* visible_memory(const Vga& vga) {
 }  // namespace
 
 Nanos refresh_period(BiosMode mode) {
-  // 640x480: 25.175 MHz / (800 x 525); the 400-line modes: 28.322 MHz / (900 x 449) and
-  // 25.175 MHz / (800 x 449) for mode 13h.
+  // 640x480: 25.175 MHz / (800 x 525); mode 13h: 25.175 MHz / (800 x 449); text: kTextModeRefresh.
   switch (mode) {
     case BiosMode::planar640x480: return Nanos(800LL * 525 * kNanosPerSecond / 25'175'000);
     case BiosMode::linear320x200: return Nanos(800LL * 449 * kNanosPerSecond / 25'175'000);
     case BiosMode::text80x25: break;
   }
-  return Nanos(900LL * 449 * kNanosPerSecond / 28'322'000);
+  return Nanos(static_cast<Nanos::rep>(kTextModeRefresh.denominator) * kNanosPerSecond /
+               static_cast<Nanos::rep>(kTextModeRefresh.numerator));
 }
 
 RenderPhase blink_phase_at(Nanos at, BiosMode mode) {

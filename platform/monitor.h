@@ -1,11 +1,24 @@
 // The emulated monitor: its refresh rate, its blink phases, and the finished frame of each refresh.
 #pragma once
 
+#include <cstdint>
+#include <numeric>
+
 #include "platform/finished_frame.h"
 #include "platform/tick_clock.h"
 #include "platform/vga.h"
 
 namespace outro {
+
+// A rate in hertz as the exact fraction numerator / denominator.
+struct Hertz {
+  std::uint64_t numerator = 1;
+  std::uint64_t denominator = 1;
+};
+
+// The emulated monitor's refresh in the 400-line modes: 28.322 MHz / (900 x 449) = 283220/4041 Hz.
+inline constexpr Hertz kTextModeRefresh{28'322'000 / std::gcd(28'322'000, 900 * 449),
+                                        900 * 449 / std::gcd(28'322'000, 900 * 449)};
 
 // Refresh period of the emulated monitor in a mode (70.087 Hz, or 59.94 Hz for 640x480).
 Nanos refresh_period(BiosMode mode);

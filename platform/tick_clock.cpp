@@ -41,7 +41,7 @@ Nanos host_time_of_day() {
   tm local{};
   localtime_r(&now.tv_sec, &local);
   const long long seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-  return Nanos(seconds * 1000000000LL + now.tv_nsec);
+  return Nanos(seconds * kNanosPerSecond + now.tv_nsec);
 }
 
 }  // namespace outro

@@ -8,6 +8,8 @@ namespace outro {
 
 using Nanos = std::chrono::nanoseconds;
 
+inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+
 inline constexpr std::uint64_t kPitHz = 1193180;           // timer chip input clock
 inline constexpr std::uint64_t kPitCyclesPerTick = 65536;  // standard divisor: 18.2065 ticks/s
 inline constexpr std::uint32_t kTicksPerDay = 0x1800B0;    // the BIOS count wraps to 0 here

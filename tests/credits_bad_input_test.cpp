@@ -12,7 +12,7 @@
 
 #include "bad_credits_inputs.h"
 #include "frontends/offscreen_run.h"
-#include "frontends/speed_setting.h"
+#include "platform/machine.h"
 #include "frontends/text_screen.h"
 #include "snapshot_reading.h"
 #include "temp_folder.h"

@@ -8,7 +8,7 @@
 namespace outro {
 namespace {
 
-RenderCommandLine parse(const std::string& line) {
+HostResult<RenderCommandLine> parse(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line);
   for (std::string word; in >> word;) words.push_back(word);
@@ -37,9 +37,9 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
       {"--frames d --size 4x3 --fps 7", VideoFormat::mp4, {7, 1}, 4, 3, std::nullopt, kDefaultStoresPerSecond},
   };
   for (const Case& c : cases) {
-    const RenderCommandLine parsed = parse(c.line);
-    ASSERT_EQ(parsed.error, "") << c.line;
-    const RenderOptions& o = parsed.options;
+    const HostResult<RenderCommandLine> parsed = parse(c.line);
+    ASSERT_TRUE(parsed.ok()) << c.line << ": " << parsed.error().message;
+    const RenderOptions& o = parsed->options;
     if (o.video) {
       EXPECT_EQ(o.video_format, c.format) << c.line;
     }
@@ -49,9 +49,9 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
     EXPECT_EQ(o.start_ticks, c.start_ticks) << c.line;
     EXPECT_EQ(o.stores_per_second, c.speed) << c.line;
   }
-  EXPECT_EQ(parse("--snapshots s --credits c").options.credits_directory, "c");
-  EXPECT_TRUE(parse("--bogus --help").error != "" && parse("--video a.mp4 --help").help);
-  EXPECT_TRUE(parse("--bogus --version").error != "" && parse("--video a.mp4 --version").version);
+  EXPECT_EQ(parse("--snapshots s --credits c")->options.credits_directory, "c");
+  EXPECT_TRUE(!parse("--bogus --help").ok() && parse("--video a.mp4 --help")->help);
+  EXPECT_TRUE(!parse("--bogus --version").ok() && parse("--video a.mp4 --version")->version);
 }
 
 TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {
@@ -76,9 +76,11 @@ TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {
       {"--frames d extra", "unexpected argument \"extra\""},
   };
   for (const auto& [line, message] : cases) {
-    const RenderCommandLine parsed = parse(line);
-    EXPECT_NE(parsed.error.find(message), std::string::npos) << line << ": " << parsed.error;
-    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << line;
+    const HostResult<RenderCommandLine> parsed = parse(line);
+    ASSERT_FALSE(parsed.ok()) << line;
+    const std::string& error = parsed.error().message;
+    EXPECT_NE(error.find(message), std::string::npos) << line << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << line;
   }
 }
 

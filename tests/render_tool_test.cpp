@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -337,6 +339,19 @@ TEST_F(RenderTool, VersionIsTheProjectVersion) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "outro-render " OUTRO_VERSION "\n");
+}
+
+TEST_F(RenderTool, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ChildOptions options;
+    options.stdout_file = "/dev/full";
+    options.stderr_file = scratch / "stderr";
+    ChildProcess child({kTool.string(), option}, options);
+    EXPECT_EQ(child.wait_for_exit(kRunLimit), 2);
+    EXPECT_EQ(file_bytes(options.stderr_file), "outro-render: cannot write to standard output: " +
+                                                   std::string(std::strerror(ENOSPC)) + "\n");
+  }
 }
 
 }  // namespace

@@ -9,11 +9,10 @@ namespace outro {
 namespace {
 
 using Wide = unsigned __int128;
-constexpr Wide kNanosPerSecond = 1'000'000'000;
 
 // Whether frame `index` lies before `at`: index * denominator / numerator seconds < at.
 bool frame_before(std::uint64_t index, FrameRate rate, Nanos at) {
-  return Wide(index) * rate.denominator * kNanosPerSecond < Wide(static_cast<std::uint64_t>(at.count())) * rate.numerator;
+  return Wide(index) * rate.denominator * Wide{kNanosPerSecond} < Wide(static_cast<std::uint64_t>(at.count())) * rate.numerator;
 }
 
 }  // namespace
@@ -27,7 +26,7 @@ FrameSampler::FrameSampler(FrameRate rate, int width, int height, Sink sink)
 std::uint64_t FrameSampler::frame_count(FrameRate rate, Nanos length) {
   // Frames before `length`: the smallest n with n / rate >= length, i.e. ceil(length * rate).
   const Wide scaled = Wide(static_cast<std::uint64_t>(length.count())) * rate.numerator;
-  const Wide per_frame = Wide(rate.denominator) * kNanosPerSecond;
+  const Wide per_frame = Wide(rate.denominator) * Wide{kNanosPerSecond};
   return static_cast<std::uint64_t>((scaled + per_frame - 1) / per_frame) + 1;
 }
 

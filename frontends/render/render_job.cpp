@@ -12,6 +12,7 @@
 #include "frontends/render/progress_bar.h"
 #include "frontends/render/render_interrupt.h"
 #include "frontends/render/video_encoder.h"
+#include "frontends/show_settings.h"
 #include "frontends/snapshot_writer.h"
 #include "frontends/staged_output.h"
 
@@ -50,7 +51,7 @@ HostStatus check_outputs(const RenderOptions& options, std::optional<std::filesy
 
 OffscreenOptions show_options(const RenderOptions& options) {
   OffscreenOptions show;
-  show.start_ticks = options.start_ticks.value_or(TickClock::at_time_of_day(host_time_of_day()).ticks_at(Nanos(0)));
+  show.start_ticks = start_ticks_or_now(options.start_ticks);
   show.stores_per_second = options.stores_per_second;
   show.credits_directory = options.credits_directory;
   return show;

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/tick_clock.h"
+#include "platform/machine.h"
 
 namespace outro {
 
@@ -35,15 +35,17 @@ std::optional<FrameRate> parse_fps(std::string_view text) {
   return FrameRate{*numerator, *denominator};
 }
 
-bool parse_size(std::string_view text, int& width, int& height) {
+struct Size {
+  int width, height;
+};
+
+std::optional<Size> parse_size(std::string_view text) {
   const std::size_t x = text.find('x');
-  if (x == std::string_view::npos) return false;
+  if (x == std::string_view::npos) return std::nullopt;
   const auto w = parse_whole<int>(text.substr(0, x));
   const auto h = parse_whole<int>(text.substr(x + 1));
-  if (!w || !h || *w < 4 || *w > kLargestWidth || *w * 3 != *h * 4) return false;
-  width = *w;
-  height = *h;
-  return true;
+  if (!w || !h || *w < 4 || *w > kLargestWidth || *w * 3 != *h * 4) return std::nullopt;
+  return Size{*w, *h};
 }
 
 std::optional<VideoFormat> format_of(const std::filesystem::path& file) {
@@ -57,13 +59,15 @@ std::optional<VideoFormat> format_of(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
-// Applies one option with its value; returns an error message or empty.
-std::string apply(RenderOptions& options, std::string_view name, std::string_view value) {
-  if (value.empty()) return std::string(name) + " needs a value; try --help";
+HostError needs_a_value(std::string_view name) { return {std::string(name) + " needs a value; try --help"}; }
+
+// Applies one option with its value.
+HostStatus apply(RenderOptions& options, std::string_view name, std::string_view value) {
+  if (value.empty()) return needs_a_value(name);
   const std::string quoted = " (got \"" + std::string(value) + "\")";
   if (name == "--video") {
     const auto format = format_of(value);
-    if (!format) return "--video: the file name must end in .mp4, .mkv, .webm or .gif" + quoted;
+    if (!format) return HostError{"--video: the file name must end in .mp4, .mkv, .webm or .gif" + quoted};
     options.video = std::filesystem::path(value);
     options.video_format = *format;
   } else if (name == "--frames") {
@@ -74,18 +78,19 @@ std::string apply(RenderOptions& options, std::string_view name, std::string_vie
     options.credits_directory = std::filesystem::path(value);
   } else if (name == "--fps") {
     options.fps = parse_fps(value);
-    if (!options.fps) return "--fps: expected frames per second N or N/D, at most 1000" + quoted;
+    if (!options.fps) return HostError{"--fps: expected frames per second N or N/D, at most 1000" + quoted};
   } else if (name == "--size") {
-    if (!parse_size(value, options.width, options.height)) {
-      return "--size: expected WxH with a 4:3 aspect, at most 7680x5760, e.g. 1280x960" + quoted;
-    }
+    const std::optional<Size> size = parse_size(value);
+    if (!size) return HostError{"--size: expected WxH with a 4:3 aspect, at most 7680x5760, e.g. 1280x960" + quoted};
+    options.width = size->width;
+    options.height = size->height;
   } else if (name == "--start-ticks") {
-    const auto ticks = parse_whole<std::uint32_t>(value);
-    if (!ticks || *ticks >= kTicksPerDay) return "--start-ticks: expected a tick count from 0 to 1573039" + quoted;
+    const HostResult<std::uint32_t> ticks = read_start_ticks(value, SettingSource::command_line);
+    if (!ticks) return ticks.error();
     options.start_ticks = *ticks;
   } else {  // --speed
-    const auto speed = parse_speed(value);
-    if (!speed) return "--speed: expected pixel stores per second (a positive whole number) or max" + quoted;
+    const HostResult<std::uint64_t> speed = read_speed(value, SettingSource::command_line);
+    if (!speed) return speed.error();
     options.stores_per_second = *speed;
   }
   return {};
@@ -100,9 +105,9 @@ FrameRate RenderOptions::frame_rate() const {
   return video && video_format == VideoFormat::gif ? kGifFrameRate : kMonitorRefreshRate;
 }
 
-RenderCommandLine parse_render_command_line(std::span<const std::string_view> args) {
+HostResult<RenderCommandLine> parse_render_command_line(std::span<const std::string_view> args) {
   RenderCommandLine result;
-  for (std::size_t i = 0; i < args.size() && result.error.empty(); ++i) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
       result.help = true;
@@ -112,30 +117,25 @@ RenderCommandLine parse_render_command_line(std::span<const std::string_view> ar
       result.version = true;
       return result;
     }
-    if (!arg.starts_with("--")) {
-      result.error = "unexpected argument \"" + std::string(arg) + "\"; try --help";
-      break;
-    }
+    if (!arg.starts_with("--")) return HostError{"unexpected argument \"" + std::string(arg) + "\"; try --help"};
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     if (std::find(kValuedOptions.begin(), kValuedOptions.end(), name) == kValuedOptions.end()) {
-      result.error = "unknown option " + std::string(name) + "; try --help";
-    } else if (equals != std::string_view::npos) {
-      result.error = apply(result.options, name, arg.substr(equals + 1));
-    } else if (i + 1 < args.size()) {
-      result.error = apply(result.options, name, args[++i]);
-    } else {
-      result.error = std::string(name) + " needs a value; try --help";
+      return HostError{"unknown option " + std::string(name) + "; try --help"};
     }
+    if (equals == std::string_view::npos && i + 1 == args.size()) return needs_a_value(name);
+    const HostStatus applied =
+        apply(result.options, name, equals != std::string_view::npos ? arg.substr(equals + 1) : args[++i]);
+    if (!applied) return applied.error();
   }
-  if (!result.error.empty()) return result;
 
   const RenderOptions& options = result.options;
   if (!options.video && !options.frames_directory && !options.snapshot_directory) {
-    result.error = "nothing to write: give --video FILE, --frames DIR or --snapshots DIR; try --help";
-  } else if (options.video && yuv420(options.video_format) && options.height % 2 != 0) {
-    result.error = "--size: a " + options.video->extension().string() +
-                   " video needs an even width and height, e.g. 1280x960 or 320x240";
+    return HostError{"nothing to write: give --video FILE, --frames DIR or --snapshots DIR; try --help"};
+  }
+  if (options.video && yuv420(options.video_format) && options.height % 2 != 0) {
+    return HostError{"--size: a " + options.video->extension().string() +
+                     " video needs an even width and height, e.g. 1280x960 or 320x240"};
   }
   return result;
 }
@@ -153,7 +153,9 @@ Outputs (at least one):
                      screen (NNNN-SCENE-pause, NNNN-SCENE-end, NNNN-final; .txt for text screens)
 
 Frames:
-  --fps N[/D]        frames per second (default: the monitor's refresh, 283220/4041 = 70.087 Hz;
+  --fps N[/D]        frames per second (default: the monitor's refresh, )") +
+         std::to_string(kMonitorRefreshRate.numerator) + "/" + std::to_string(kMonitorRefreshRate.denominator) +
+         R"( = 70.087 Hz;
                      50 for a .gif); frame N shows the screen as it was at N/fps seconds
   --size WxH         output size with a 4:3 aspect (default 1280x960); every screen mode is
                      scaled to it by nearest neighbour, as a 4:3 monitor shows it
@@ -161,7 +163,7 @@ Frames:
 The show:
   --start-ticks N    timer ticks since midnight at the start, 0 to 1573039 (default: now);
                      seeds the detuning bar's flicker
-  --speed R|max      emulated drawing speed in pixel stores per second (default )") +
+  --speed R|max      emulated drawing speed in pixel stores per second (default )" +
          std::to_string(kDefaultStoresPerSecond) + R"();
                      max draws at once
   --credits DIR      where the credits file surpri~1.txt is looked for (default: .)

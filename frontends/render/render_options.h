@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/speed_setting.h"
+#include "frontends/host_result.h"
+#include "frontends/show_settings.h"
+#include "platform/machine.h"
 
 namespace outro {
 
@@ -22,8 +24,8 @@ struct FrameRate {
   friend bool operator==(const FrameRate&, const FrameRate&) = default;
 };
 
-// The emulated monitor's refresh in the 400-line modes: 28.322 MHz / (900 x 449) = 283220/4041 Hz.
-inline constexpr FrameRate kMonitorRefreshRate{283220, 4041};
+// The emulated monitor's refresh in the 400-line modes.
+inline constexpr FrameRate kMonitorRefreshRate{kTextModeRefresh.numerator, kTextModeRefresh.denominator};
 // GIF delays count hundredths of a second and players stretch 1/100 s delays: 50 Hz is the fastest
 // rate a GIF plays back faithfully.
 inline constexpr FrameRate kGifFrameRate{50, 1};
@@ -51,11 +53,10 @@ struct RenderCommandLine {
   RenderOptions options;
   bool help = false;
   bool version = false;
-  std::string error;  // one line; empty when the command line is good
 };
 
-// Parses the arguments after the program name.
-RenderCommandLine parse_render_command_line(std::span<const std::string_view> args);
+// Parses the arguments after the program name; a bad command line gives one line saying why.
+HostResult<RenderCommandLine> parse_render_command_line(std::span<const std::string_view> args);
 
 // The --help text.
 std::string render_help_text();

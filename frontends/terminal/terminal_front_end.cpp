@@ -115,12 +115,9 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
 }  // namespace
 
-std::unique_ptr<LiveFrontEnd> open_terminal_front_end(std::string& error) {
-  if (!isatty(STDOUT_FILENO)) {
-    error = "standard output is not a terminal";
-    return nullptr;
-  }
-  return std::make_unique<TerminalFrontEnd>();
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end() {
+  if (!isatty(STDOUT_FILENO)) return HostError{"standard output is not a terminal"};
+  return std::unique_ptr<LiveFrontEnd>(std::make_unique<TerminalFrontEnd>());
 }
 
 }  // namespace outro

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "frontends/host_result.h"
 #include "frontends/live_front_end.h"
 
 namespace outro {
 
-// Takes over the terminal; when standard output is no terminal, returns nothing and says why.
-std::unique_ptr<LiveFrontEnd> open_terminal_front_end(std::string& error);
+// Takes over the terminal, or says why not (standard output is no terminal).
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end();
 
 }  // namespace outro

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace outro {
@@ -28,15 +29,15 @@ bool shows_nothing(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-std::string init_with(const char* driver) {
+HostStatus init_with(const char* driver) {
   if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return HostError{SDL_GetError()};
   if (shows_nothing(SDL_GetCurrentVideoDriver())) {
-    const std::string error = std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows nothing";
+    HostError error{std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows nothing"};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return error;
   }
-  return "";
+  return {};
 }
 
 // Why a desktop driver failed, in the user's terms.
@@ -47,23 +48,24 @@ std::string failure_of(std::string_view driver) {
 
 }  // namespace
 
-std::string open_desktop_video() {
+HostStatus open_desktop_video() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  std::string error;
+  std::string why;
   if (is_set("SDL_VIDEODRIVER")) {
-    error = init_with(nullptr);  // the user's own choice of driver
+    const HostStatus chosen = init_with(nullptr);  // the user's own choice of driver
+    if (chosen) return chosen;
+    why = chosen.error().message;
   } else {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string_view driver = SDL_GetVideoDriver(i);
       if (!worth_trying(driver)) continue;
-      if (init_with(driver.data()).empty()) return "";
-      error += (error.empty() ? "" : "; ") + failure_of(driver);
+      if (init_with(driver.data())) return {};
+      why += (why.empty() ? "" : "; ") + failure_of(driver);
     }
-    if (error.empty()) error = "DISPLAY is not set and no Wayland desktop was found";
+    if (why.empty()) why = "DISPLAY is not set and no Wayland desktop was found";
   }
-  if (error.empty()) return "";
   SDL_Quit();
-  return "no display can be opened: " + error;
+  return HostError{"no display can be opened: " + why};
 }
 
 }  // namespace outro

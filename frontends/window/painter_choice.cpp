@@ -73,14 +73,11 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<WindowPainter> open_window_painter(SDL_Window* window, WindowRenderer renderer, std::string& error) {
+HostResult<std::unique_ptr<WindowPainter>> open_window_painter(SDL_Window* window, WindowRenderer renderer) {
   if (renderer == WindowRenderer::software) return make_surface_painter(window);
   if (renderer == WindowRenderer::gpu) {
     SDL_Renderer* gpu = create_renderer(window);
-    if (!gpu) {
-      error = std::string("cannot render through the GPU (") + SDL_GetError() + ")";
-      return nullptr;
-    }
+    if (!gpu) return HostError{std::string("cannot render through the GPU (") + SDL_GetError() + ")"};
     return make_gpu_painter(gpu);
   }
   if (host_may_accelerate(window)) {

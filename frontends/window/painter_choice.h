@@ -4,8 +4,8 @@
 #include <SDL.h>
 
 #include <memory>
-#include <string>
 
+#include "frontends/host_result.h"
 #include "frontends/window/window_painter.h"
 #include "frontends/window/window_renderer.h"
 
@@ -14,8 +14,7 @@ namespace outro {
 // The painter for `window`. Chosen automatically, the GPU is used only where the host renders
 // in hardware: never on a display across the network, on an X server without direct rendering
 // (Xvfb) or a Wayland desktop without a GPU, nor where OpenGL turns out to be a software
-// rasteriser. Returns nothing, with the reason in `error`, when the GPU was asked for and no
-// renderer can be made.
-std::unique_ptr<WindowPainter> open_window_painter(SDL_Window* window, WindowRenderer renderer, std::string& error);
+// rasteriser. Fails, saying why, only when the GPU was asked for and no renderer can be made.
+HostResult<std::unique_ptr<WindowPainter>> open_window_painter(SDL_Window* window, WindowRenderer renderer);
 
 }  // namespace outro

@@ -48,13 +48,13 @@ class WindowFrontEnd final : public LiveFrontEnd {
   explicit WindowFrontEnd(WindowRenderer renderer) : renderer_choice_(renderer) {}
   ~WindowFrontEnd() override { stop(); }
 
-  std::string start() {
-    std::promise<std::string> opened;
-    std::future<std::string> result = opened.get_future();
+  HostStatus start() {
+    std::promise<HostStatus> opened;
+    std::future<HostStatus> result = opened.get_future();
     thread_ = std::thread([this, &opened] { run_window(opened); });
-    std::string error = result.get();
-    if (!error.empty()) thread_.join();
-    return error;
+    HostStatus started = result.get();
+    if (!started) thread_.join();
+    return started;
   }
 
   Nanos now() override { return clock_.now(); }
@@ -104,10 +104,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
   }
 
   // The SDL thread: every SDL call of the program happens here.
-  void run_window(std::promise<std::string>& opened) {
+  void run_window(std::promise<HostStatus>& opened) {
     HostSignals::block_in_this_thread();
-    if (std::string error = open_desktop_video(); !error.empty()) {
-      opened.set_value(error);
+    if (HostStatus video = open_desktop_video(); !video) {
+      opened.set_value(std::move(video));
       return;
     }
     SDL_Rect desktop{0, 0, 1024, 768};
@@ -116,21 +116,19 @@ class WindowFrontEnd final : public LiveFrontEnd {
     // Hidden until the way to the screen is chosen, which may make the window again for OpenGL.
     window_ = SDL_CreateWindow("outro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    std::string error;
-    if (window_) {
-      painter_ = open_window_painter(window_, renderer_choice_, error);
-    } else {
-      error = std::string("cannot open a window (") + SDL_GetError() + ")";
-    }
-    if (!painter_) {
+    HostResult<std::unique_ptr<WindowPainter>> painter =
+        window_ ? open_window_painter(window_, renderer_choice_)
+                : HostError{std::string("cannot open a window (") + SDL_GetError() + ")"};
+    if (!painter) {
       if (window_) SDL_DestroyWindow(window_);
       SDL_Quit();
-      opened.set_value(error);
+      opened.set_value(painter.error());
       return;
     }
+    painter_ = std::move(*painter);
     SDL_ShowWindow(window_);
     wake_event_ = SDL_RegisterEvents(1);
-    opened.set_value("");
+    opened.set_value(HostStatus{});
     event_loop();
     painter_.reset();
     SDL_DestroyWindow(window_);
@@ -223,11 +221,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
 }  // namespace
 
-std::unique_ptr<LiveFrontEnd> open_window_front_end(WindowRenderer renderer, std::string& error) {
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowRenderer renderer) {
   auto front_end = std::make_unique<WindowFrontEnd>(renderer);
-  error = front_end->start();
-  if (!error.empty()) return nullptr;
-  return front_end;
+  if (HostStatus started = front_end->start(); !started) return started.error();
+  return std::unique_ptr<LiveFrontEnd>(std::move(front_end));
 }
 
 }  // namespace outro

@@ -2,15 +2,15 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "frontends/host_result.h"
 #include "frontends/live_front_end.h"
 #include "frontends/window/window_renderer.h"
 
 namespace outro {
 
-// Opens the window, reaching the screen the way `renderer` says; when no display can be opened,
-// returns nothing and says why in `error`.
-std::unique_ptr<LiveFrontEnd> open_window_front_end(WindowRenderer renderer, std::string& error);
+// Opens the window, reaching the screen the way `renderer` says, or says why no display can be
+// opened.
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowRenderer renderer);
 
 }  // namespace outro

@@ -1,0 +1,165 @@
+// The show's settings: each spelling read alike from outro's environment and outro-render's options,
+// and outro refusing a bad value with one line and status 2.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "child_process.h"
+#include "frontends/show_settings.h"
+#include "temp_folder.h"
+
+namespace outro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One spelling of a setting and the value it gives; none: refused.
+template <typename T>
+struct Spelling {
+  const char* text;
+  std::optional<T> value;
+};
+
+// Reads every spelling from both sources: the same value, or the same refusal worded for each.
+template <typename T, typename Read>
+void expect_spellings(const SettingName& setting, const std::vector<Spelling<T>>& spellings, Read read) {
+  for (const Spelling<T>& s : spellings) {
+    for (const SettingSource source : {SettingSource::environment, SettingSource::command_line}) {
+      SCOPED_TRACE(std::string(s.text) + (source == SettingSource::environment ? " in the environment" : " as option"));
+      const HostResult<T> got = read(s.text, source);
+      ASSERT_EQ(got.ok(), s.value.has_value()) << (got.ok() ? "" : got.error().message);
+      if (got.ok()) {
+        EXPECT_EQ(*got, *s.value);
+      } else {
+        EXPECT_EQ(got.error().message, refusal(setting, source, s.text).message);
+      }
+    }
+  }
+}
+
+TEST(ShowSettings, StartTicksAreDecimalDigitsBelowADay) {
+  expect_spellings<std::uint32_t>(kStartTicksSetting,
+                                  {{"0", 0},
+                                   {"1573039", 1573039},
+                                   {"00000001", 1},
+                                   {"0000001", 1},
+                                   {"000000000000000000000000786520", 786520},
+                                   {"1573040", std::nullopt},
+                                   {"4294967297", std::nullopt},
+                                   {"99999999999999999999999", std::nullopt},
+                                   {"-1", std::nullopt},
+                                   {"+1", std::nullopt},
+                                   {" 1", std::nullopt},
+                                   {"1 ", std::nullopt},
+                                   {"1e3", std::nullopt},
+                                   {"0x10", std::nullopt},
+                                   {"", std::nullopt}},
+                                  read_start_ticks);
+}
+
+TEST(ShowSettings, SpeedIsMaxOrAPositiveWholeNumber) {
+  expect_spellings<std::uint64_t>(kSpeedSetting,
+                                  {{"max", 0},
+                                   {"1", 1},
+                                   {"1500000", 1500000},
+                                   {"0003000", 3000},
+                                   {"18446744073709551615", 18446744073709551615u},
+                                   {"18446744073709551616", std::nullopt},
+                                   {"0", std::nullopt},
+                                   {"00", std::nullopt},
+                                   {"MAX", std::nullopt},
+                                   {"fast", std::nullopt},
+                                   {"-5", std::nullopt},
+                                   {"+5", std::nullopt},
+                                   {"1.5", std::nullopt},
+                                   {"", std::nullopt}},
+                                  read_speed);
+}
+
+TEST(ShowSettings, HoldIsZeroOrOne) {
+  const Spelling<bool> spellings[] = {{"0", false},           {"1", true},           {"false", std::nullopt},
+                                      {"no", std::nullopt},   {"00", std::nullopt},  {" 0", std::nullopt},
+                                      {"01", std::nullopt},   {"true", std::nullopt}, {"yes", std::nullopt},
+                                      {"2", std::nullopt},    {"", std::nullopt}};
+  for (const Spelling<bool>& s : spellings) {
+    SCOPED_TRACE(s.text);
+    const HostResult<bool> got = read_hold(s.text);
+    ASSERT_EQ(got.ok(), s.value.has_value());
+    if (got.ok()) {
+      EXPECT_EQ(*got, *s.value);
+    } else {
+      EXPECT_EQ(got.error().message, "OUTRO_HOLD must be 0 or 1, not \"" + std::string(s.text) + "\"");
+    }
+  }
+}
+
+TEST(ShowSettings, RefusalsNameTheSettingAsTheUserGaveIt) {
+  EXPECT_EQ(refusal(kStartTicksSetting, SettingSource::environment, "x").message,
+            "OUTRO_START_TICKS must be a tick count from 0 to 1573039, not \"x\"");
+  EXPECT_EQ(refusal(kStartTicksSetting, SettingSource::command_line, "x").message,
+            "--start-ticks: expected a tick count from 0 to 1573039 (got \"x\")");
+  EXPECT_EQ(refusal(kSpeedSetting, SettingSource::environment, "0").message,
+            "OUTRO_SPEED must be pixel stores per second (a positive whole number) or max, not \"0\"");
+}
+
+TEST(ShowSettings, AStartTickSetStartsTheClockOnItsBoundary) {
+  EXPECT_EQ(start_ticks_or_now(786520), 786520u);
+  EXPECT_EQ(start_clock(7).ticks_at(Nanos(0)), 7u);
+  EXPECT_LT(start_ticks_or_now(std::nullopt), kTicksPerDay);
+}
+
+const std::string kOutro = OUTRO_BINARY_DIR "/outro";
+
+struct OutroRun {
+  std::optional<int> status;
+  std::string err;
+};
+
+// outro off-screen at once in its own folder with the settings given on top.
+OutroRun run_outro(const std::map<std::string, std::optional<std::string>>& settings) {
+  testing::TempFolder folder;
+  folder.write("surpri~1.txt", "A\r\n");
+  testing::ChildOptions options;
+  options.directory = folder.path();
+  options.stderr_file = folder.path() / "stderr";
+  options.environment = {{"OUTRO_DISPLAY", "offscreen"}, {"OUTRO_SPEED", "max"}, {"OUTRO_SNAPSHOTS", std::nullopt}};
+  for (const auto& [name, value] : settings) options.environment[name] = value;
+  OutroRun run;
+  run.status = testing::run_to_end({kOutro}, options, std::chrono::minutes(5));
+  std::ifstream in(options.stderr_file, std::ios::binary);
+  run.err.assign(std::istreambuf_iterator<char>(in), {});
+  return run;
+}
+
+TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
+  const struct {
+    const char* variable;
+    const char* value;
+    const char* line;
+  } cases[] = {
+      {"OUTRO_HOLD", "false", "outro: OUTRO_HOLD must be 0 or 1, not \"false\"\n"},
+      {"OUTRO_HOLD", " 0", "outro: OUTRO_HOLD must be 0 or 1, not \" 0\"\n"},
+      {"OUTRO_START_TICKS", "1573040",
+       "outro: OUTRO_START_TICKS must be a tick count from 0 to 1573039, not \"1573040\"\n"},
+      {"OUTRO_SPEED", "fast",
+       "outro: OUTRO_SPEED must be pixel stores per second (a positive whole number) or max, not \"fast\"\n"},
+      {"OUTRO_DISPLAY", "tv", "outro: OUTRO_DISPLAY must be window, terminal or offscreen, not \"tv\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    const OutroRun run = run_outro({{c.variable, c.value}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.line);
+  }
+}
+
+TEST(OutroSettings, LeadingZerosAndHoldZeroAreTaken) {
+  const OutroRun run = run_outro({{"OUTRO_START_TICKS", "00000001"}, {"OUTRO_HOLD", "0"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace outro
