@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "frontends/virtual_front_end.h"
+#include "frontends/window/window_layout.h"
 #include "platform/render.h"
 #include "show/show.h"
 #include "temp_folder.h"
@@ -130,6 +131,13 @@ class WindowShow : public ::testing::Test {
   }
 
   std::string errors() const { return read_file(folder.path() / "stderr.txt"); }
+  // What the test saw last, for failure messages.
+  std::string last_seen() {
+    const auto status = outro->wait_for_exit(0ms);
+    return "last screenshot " + std::to_string(last_shot.width) + "x" + std::to_string(last_shot.height) +
+           (status ? ", outro ended with status " + std::to_string(*status) : ", outro running") +
+           ", its standard error: \"" + errors() + "\"";
+  }
 
   // Takes screenshots until one satisfies `wanted` or the program ends or `timeout` passes.
   bool wait_for_screen(const std::function<bool(const RgbPicture&)>& wanted, std::chrono::seconds timeout) {
@@ -152,6 +160,29 @@ class WindowShow : public ::testing::Test {
     for (const IndexedFrame& frame : frames)
       if (shows(shot, frame, Place{0, 0, kWindowWidth, kWindowHeight})) return true;
     return false;
+  }
+  // Index of the first of `frames` that the screenshot shows where the window puts its picture
+  // (pictures alike share the first index).
+  static std::optional<std::size_t> shown_frame(const RgbPicture& shot, const std::vector<IndexedFrame>& frames) {
+    const PixelRect area = picture_rect(shot.width, shot.height);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      if (shows(shot, frames[i], Place{area.x, area.y, area.width, area.height})) return i;
+    return std::nullopt;
+  }
+  // Waits until the window has changed twice between pictures that `picture_of` tells apart (and
+  // does not reject): proof that the program went on drawing, and so reading keys, after the keys
+  // sent before the call.
+  bool wait_until_drawing_goes_on(const std::function<std::optional<std::size_t>(const RgbPicture&)>& picture_of) {
+    std::optional<std::size_t> last;
+    int changes = 0;
+    return wait_for_screen(
+        [&](const RgbPicture& shot) {
+          const auto now = picture_of(shot);
+          if (now && last && *now != *last) ++changes;
+          if (now) last = now;
+          return changes >= 2;
+        },
+        kActionTimeout);
   }
 
   TempFolder folder;
@@ -227,7 +258,10 @@ TEST_F(WindowShow, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHostKey
 
   // Full-screen toggles and the screenshot key belong to the host: the hold goes on.
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"F11", "F11", "alt+Return", "alt+Return", "Shift_L", "Control_L"}));
-  std::this_thread::sleep_for(1s);
+  // (Without a window manager the toggles may leave the picture elsewhere: any change will do.)
+  EXPECT_TRUE(wait_until_drawing_goes_on([](const RgbPicture& shot) {
+    return std::hash<std::string_view>{}({reinterpret_cast<const char*>(shot.rgb.data()), shot.rgb.size()});
+  })) << "the cursor stopped blinking";
   EXPECT_TRUE(outro->running());
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"space"}));
   EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
@@ -242,7 +276,7 @@ TEST_F(WindowShow, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
   const ReferenceShow reference(show_folder);
   const std::vector<IndexedFrame> report = {reference.final_cursor_on, reference.final_cursor_off};
   ASSERT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kShowTimeout))
-      << last_shot.width << "x" << last_shot.height;
+      << last_seen();
 
   const auto full_screen = [&](const RgbPicture& shot) {
     if (shot.width != kScreenWidth || shot.height != kScreenHeight) return false;
@@ -251,12 +285,12 @@ TEST_F(WindowShow, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
     return false;
   };
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"F11"}));
-  EXPECT_TRUE(wait_for_screen(full_screen, kActionTimeout)) << last_shot.width << "x" << last_shot.height;
+  EXPECT_TRUE(wait_for_screen(full_screen, kActionTimeout)) << last_seen();
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"alt+Return"}));
   EXPECT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kActionTimeout))
-      << last_shot.width << "x" << last_shot.height;
+      << last_seen();
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"alt+KP_Enter"}));
-  EXPECT_TRUE(wait_for_screen(full_screen, kActionTimeout)) << last_shot.width << "x" << last_shot.height;
+  EXPECT_TRUE(wait_for_screen(full_screen, kActionTimeout)) << last_seen();
 
   EXPECT_TRUE(outro->running()) << "a full-screen key reached the show";
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"space"}));
@@ -275,8 +309,10 @@ TEST_P(WindowBreakKey, EndsTheShowAtItsNextTextWhileOtherKeysDoNothing) {
       << "the detuning bar never showed";
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"ctrl+c", "a", "Return", "Escape", "Pause", "Scroll_Lock",
                                            "shift+ctrl+Pause", "alt+ctrl+Scroll_Lock"}));
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(outro->running()) << "a key other than Ctrl+Break ended the show";
+  // A break would have ended the show at its next character: the bar must go on flashing.
+  ASSERT_TRUE(wait_until_drawing_goes_on(
+      [&](const RgbPicture& shot) { return shown_frame(shot, reference.pauses.at("detuning")); }))
+      << "a key other than Ctrl+Break ended the show";
   ASSERT_TRUE(x->press_keys(kWindowTitle, {GetParam()}));
   // Without the break the show would run for 13 s more.
   EXPECT_EQ(outro->wait_for_exit(10s), 0);

@@ -17,6 +17,8 @@ namespace outro::testing {
 namespace {
 
 constexpr auto kToolTimeout = std::chrono::seconds(20);
+// openbox reads its configuration, theme and fonts before it is ready: slow on a loaded machine.
+constexpr auto kWindowManagerTimeout = std::chrono::seconds(90);
 
 std::string read_all(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -160,36 +162,20 @@ bool XServer::request_close(const std::string& title) const {
 
 namespace outro::testing {
 
-namespace {
-
-// Whether a window manager has announced itself on the root window (EWMH).
-bool window_manager_announced(const std::string& display) {
-  Display* connection = XOpenDisplay(display.c_str());
-  if (!connection) return false;
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
-  const bool found = XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, AnyPropertyType,
-                                        &type, &format, &items, &remaining, &data) == Success &&
-                     items == 1;
-  if (data) XFree(data);
-  XCloseDisplay(connection);
-  return found;
-}
-
-}  // namespace
-
+// openbox sets its EWMH check window early in its start-up, but a window mapped before it enters
+// its event loop is never managed and stays unmapped (SDL then waits for it forever), so the test
+// waits for the start-up command, which openbox runs once it is ready.
 bool XServer::start_window_manager() {
   if (display_.empty() || !program_installed("openbox")) return false;
+  const std::filesystem::path ready = scratch_ / "openbox-ready";
   ChildOptions options;
   options.environment["DISPLAY"] = display_;
   options.stderr_file = scratch_ / "openbox.log";
-  window_manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, options);
-  const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
+  window_manager_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"openbox", "--startup", "touch '" + ready.string() + "'"}, options);
+  const auto deadline = std::chrono::steady_clock::now() + kWindowManagerTimeout;
   while (std::chrono::steady_clock::now() < deadline && window_manager_->running()) {
-    if (window_manager_announced(display_)) return true;
+    if (std::filesystem::exists(ready)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

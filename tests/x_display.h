@@ -45,7 +45,7 @@ class XServer {
   // Asks the window titled `title` to close, as a window manager's close button does.
   bool request_close(const std::string& title) const;
   // Starts openbox on this display (for full screen, which X11 leaves to the window manager) and
-  // waits until it manages the screen; false when it is not installed or did not come up.
+  // waits until it has finished starting; false when it is not installed or did not come up.
   bool start_window_manager();
 
  private:
