@@ -1,4 +1,4 @@
-// Pictures as PNG through libpng: indexed with their palette, or RGB; encoded in memory, written whole.
+// Pictures as PNG (zlib alone): indexed with their palette, or RGB; encoded in memory, written whole.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace outro {
 
-// The PNG bytes of a picture. Running out of memory, libpng's and zlib's included, throws
+// The PNG bytes of a picture. Running out of memory, zlib's included, throws
 // std::bad_alloc as any allocation does.
 std::vector<std::uint8_t> encode_indexed_png(const IndexedFrame& frame);
 std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const std::uint8_t> rgb);
