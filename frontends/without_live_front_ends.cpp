@@ -1,0 +1,17 @@
+// The window and terminal of a build without them: neither opens, so outro runs off-screen only.
+#include "frontends/terminal/terminal_front_end.h"
+#include "frontends/window/window_front_end.h"
+
+namespace outro {
+
+std::unique_ptr<LiveFrontEnd> open_window_front_end(WindowRenderer, std::string& error) {
+  error = "this build has no window";
+  return nullptr;
+}
+
+std::unique_ptr<LiveFrontEnd> open_terminal_front_end(std::string& error) {
+  error = "this build has no terminal front end";
+  return nullptr;
+}
+
+}  // namespace outro
