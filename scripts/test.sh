@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build and run the whole test suite and the install test of the Debian package; then the
-# suite again under the sanitizers, with the fuzz targets.
+# Set-up, build and run the whole test suite, the build variants and the install test of the Debian
+# package; then the suite again under the sanitizers, with the fuzz targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-debian.sh" build test bench sanitize package
@@ -9,5 +9,6 @@ build="${OUTRO_BUILD_DIR:-$root/build}"
 "$root/scripts/check-test-labels.sh" "$build"
 # No test gets a second try: a failure is a fault, in the program or in the test.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+"$root/scripts/test-variants.sh"
 "$root/scripts/test-install.sh"
 "$root/scripts/test-sanitized.sh"

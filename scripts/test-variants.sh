@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the variants of the program that must show exactly the default build's pictures and
+# compares every snapshot of a whole show (shipped credits, start ticks 655360) byte for byte:
+# the core alone (OUTRO_FRONTENDS=OFF, in $OUTRO_BUILD_DIR-core), whose library must also need no
+# SDL, libchafa, libpng or X11 symbol.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+base="${OUTRO_BUILD_DIR:-$root/build}"
+shows="$(mktemp -d)"
+trap 'rm -rf "$shows"' EXIT
+
+whole_show() {  # BUILD_DIR OUT
+  mkdir -p "$2"
+  (cd "$root/data" && OUTRO_DISPLAY=offscreen OUTRO_START_TICKS=655360 OUTRO_SNAPSHOTS="$2" "$1/outro")
+}
+
+whole_show "$base" "$shows/default"
+variant() {  # NAME CMAKE_ARGUMENT...
+  local name="$1"
+  shift
+  OUTRO_BUILD_DIR="$base-$name" "$root/scripts/build.sh" "$@"
+  whole_show "$base-$name" "$shows/$name"
+  if ! diff -r "$shows/default" "$shows/$name" >&2; then
+    echo "the $name build shows other pictures than the default build" >&2
+    exit 1
+  fi
+  echo "$name build: $(ls "$shows/$name" | wc -l) snapshot files, byte for byte as the default build's"
+}
+
+variant core -DOUTRO_FRONTENDS=OFF
+"$root/scripts/check-core-symbols.sh" "$base-core/liboutro_core.a"
