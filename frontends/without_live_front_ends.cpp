@@ -4,14 +4,12 @@
 
 namespace outro {
 
-std::unique_ptr<LiveFrontEnd> open_window_front_end(WindowRenderer, std::string& error) {
-  error = "this build has no window";
-  return nullptr;
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowRenderer) {
+  return HostError{"this build has no window"};
 }
 
-std::unique_ptr<LiveFrontEnd> open_terminal_front_end(std::string& error) {
-  error = "this build has no terminal front end";
-  return nullptr;
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end() {
+  return HostError{"this build has no terminal front end"};
 }
 
 }  // namespace outro
