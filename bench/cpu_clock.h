@@ -10,7 +10,7 @@ namespace outro::bench {
 inline Nanos cpu_time(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
-  return Nanos(static_cast<Nanos::rep>(t.tv_sec) * 1'000'000'000 + t.tv_nsec);
+  return Nanos(static_cast<Nanos::rep>(t.tv_sec) * kNanosPerSecond + t.tv_nsec);
 }
 
 inline Nanos thread_cpu_now() { return cpu_time(CLOCK_THREAD_CPUTIME_ID); }

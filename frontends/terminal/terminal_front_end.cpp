@@ -21,7 +21,7 @@ namespace {
 
 // Pictures cost the terminal far more than text: graphics screens are looked at (and drawn when
 // changed) at most this many times per second.
-constexpr Nanos kPictureInterval{1'000'000'000 / 20};
+constexpr Nanos kPictureInterval{kNanosPerSecond / 20};
 constexpr char kCtrlC = 0x03;
 // Synchronized output: terminals that know it show each frame whole; others ignore it.
 constexpr std::string_view kBeginFrame = "\x1b[?2026h";
