@@ -58,13 +58,12 @@ cmp -s /usr/share/outro/surpri~1.txt "$root/data/surpri~1.txt" || fail "the ship
 
 desktop-file-validate /usr/share/applications/outro.desktop || fail "the menu entry is not valid"
 entry() { sed -n "s/^$1=//p" /usr/share/applications/outro.desktop; }
-[ "$(entry Path)" = /usr/share/outro ] && [ "$(command -v "$(entry Exec)")" = /usr/bin/outro ] ||
-  fail "the menu entry does not start /usr/bin/outro in /usr/share/outro"
+[ "$(entry Path)" = /usr/share/outro ] && [ "$(entry Exec)" = outro ] ||
+  fail "the menu entry does not start outro in /usr/share/outro"
 appstream="$(appstreamcli validate --no-net /usr/share/metainfo/outro.metainfo.xml 2>&1 || true)"
 ! grep -q '^E:' <<<"$appstream" || fail "AppStream metadata has errors: $appstream"
-for page in "6 outro" "1 outro-render"; do
-  # shellcheck disable=SC2086  # section and name are two arguments
-  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 $page 2>&1 >/dev/null)"
+for page in /usr/share/man/man6/outro.6.gz /usr/share/man/man1/outro-render.1.gz; do
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "man --warnings $page: $warnings"
 done
 
@@ -76,7 +75,7 @@ final_line() { head -n 1 "$(find "$1" -name '*-final.txt')"; }
 [ "$(final_line "$work/render")" = "POWER FAILURE..." ] || fail "outro-render's final screen is not POWER FAILURE..."
 mkdir "$work/show"
 (cd "$(entry Path)" && OUTRO_DISPLAY=offscreen OUTRO_SPEED=max OUTRO_START_TICKS=0 \
-  OUTRO_SNAPSHOTS="$work/show" "$(entry Exec)") || fail "outro from the menu entry's folder failed with status $?"
+  OUTRO_SNAPSHOTS="$work/show" "/usr/bin/$(entry Exec)") || fail "outro from the menu entry's folder failed with status $?"
 [ "$(final_line "$work/show")" = "POWER FAILURE..." ] || fail "outro's final screen is not POWER FAILURE..."
 
 "${apt_get[@]}" purge outro >/dev/null
