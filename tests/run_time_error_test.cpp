@@ -1,10 +1,14 @@
-// Run-time errors of the services: each carries its number and the position its caller gave.
+// Run-time errors: each service reports its number at the position its caller gave; host errors of
+// the file services become their run-time numbers.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <limits>
 
 #include "machine_fixture.h"
+#include "platform/dos_files.h"
 
 namespace outro {
 namespace {
@@ -50,6 +54,26 @@ TEST(RunTimeErrors, EachServiceReportsTheCallersPosition) {
       EXPECT_EQ(error.number(), c.number);
       EXPECT_EQ(error.position(), position);
     }
+  }
+}
+
+// The run-time error a host errno becomes, opening and reading the credits file, through the DOS
+// error code the file services report.
+TEST(RunTimeErrors, HostErrorsBecomeTheNumbersOfTheFileServices) {
+  const struct {
+    int host_errno;
+    int when_opening, when_reading;
+  } cases[] = {
+      {ENOENT, 53, 57},  {ENOTDIR, 76, 57},   {ENAMETOOLONG, 76, 57}, {ELOOP, 76, 57},  {EMFILE, 67, 57},
+      {ENFILE, 67, 57},  {EBUSY, 70, 57},     {ETXTBSY, 70, 57},      {EAGAIN, 70, 57}, {ENXIO, 68, 57},
+      {ENODEV, 68, 57},  {ENOMEDIUM, 71, 71}, {EIO, 72, 72},          {EILSEQ, 75, 72}, {EBADMSG, 75, 72},
+      {ENOMEM, 7, 7},    {EBADF, 75, 51},     {EINVAL, 75, 51},       {EFAULT, 75, 51}, {EISDIR, 75, 75},
+      {EACCES, 75, 75},  {EPERM, 75, 57},     {EROFS, 75, 57},        {ENOSPC, 75, 57},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.host_errno));
+    EXPECT_EQ(static_cast<int>(error_number_for(dos_error_for_open(c.host_errno))), c.when_opening);
+    EXPECT_EQ(static_cast<int>(error_number_for(dos_error_for_read(c.host_errno))), c.when_reading);
   }
 }
 
