@@ -17,9 +17,9 @@ inline void plot_pixel(Show& show) {
   const ShowVars& v = show.vars;
   if (v.x >= 0 && v.x < kLinearWidth && v.y >= 0 && v.y <= kPlotLastRow) {
     // At most 200 * 320 + 319 = 64,319: always inside the window.
-    show.machine.vga().linear()[v.y * kLinearWidth + v.x] = static_cast<std::uint8_t>(v.colour);
+    show.video.store_linear(v.y * kLinearWidth + v.x, static_cast<std::uint8_t>(v.colour));
   }
-  show.machine.bill_stores(1);
+  show.video.bill_store();
 }
 
 // One globe of the scene: the arguments draw_globe takes from the show-level variables.

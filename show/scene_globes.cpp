@@ -58,7 +58,7 @@ void draw_globe(Show& show) {
 
 void scene_globes(Show& show) {
   // The scene sets the mode on the hardware itself; the display services are not told.
-  show.machine.vga().set_mode(BiosMode::linear320x200);
+  show.video.set_mode(BiosMode::linear320x200);
   for (const Globe& globe : kGlobes) {
     set_globe_arguments(show.vars, globe);
     draw_globe(show);

@@ -70,7 +70,7 @@ void scene_power_off(Show& show) {
   fading_dot(show);
   // Back to text on the hardware; the display services still take 640x480 to be in force, so
   // their clear goes to the undecoded picture memory and the mode-0 select sets the mode again.
-  show.machine.vga().set_mode(BiosMode::text80x25);
+  show.video.set_mode(BiosMode::text80x25);
   show.display.clear_screen();
   show.display.set_screen_mode(0, sites::power_off_text_mode);
   show.display.print_text("POWER FAILURE...");

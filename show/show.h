@@ -13,6 +13,7 @@
 #include "services/display.h"
 #include "services/run_time_error.h"
 #include "services/timing.h"
+#include "show/direct_video.h"
 
 namespace outro {
 
@@ -50,7 +51,9 @@ struct ShowOutcome {
   std::string error_line;  // one plain line for standard error without the program's name; empty without error
 };
 
-// Everything one run of the show works on; owned by the program's entry.
+// Everything one run of the show works on; owned by the program's entry. Scenes work through
+// `display`, `timing` and, where the show drives the adapter itself, `video`; `machine` is there for
+// observers (snapshots) and tests.
 class Show {
  public:
   Show(Machine& machine, ShowOptions options);
@@ -58,6 +61,7 @@ class Show {
   Machine& machine;
   DisplayServices display;
   Timing timing;
+  DirectVideo video;
   ShowVars vars;
   ShowOptions options;
   StartRecord start;

@@ -27,7 +27,7 @@ void script(Show& show) {
 }  // namespace
 
 Show::Show(Machine& machine_in, ShowOptions options_in)
-    : machine(machine_in), display(machine_in), timing(machine_in), options(std::move(options_in)) {
+    : machine(machine_in), display(machine_in), timing(machine_in), video(machine_in), options(std::move(options_in)) {
   timing.set_pause_listener([this] {
     if (options.observer) options.observer->pause_started(*this, scene);
   });
