@@ -1,15 +1,17 @@
-// The host's termination, interrupt and resize signals, recorded for the live front ends to act on.
+// The host's termination, interrupt, resize and job-control signals, recorded for the live front
+// ends to act on.
 #pragma once
 
 #include <csignal>
 
 namespace outro {
 
-// While an object lives, SIGINT, SIGTERM, SIGHUP and SIGWINCH only set a flag (and interrupt a
-// sleep); the previous handlers come back when it is destroyed. One object at a time.
+// While an object lives, SIGINT, SIGTERM, SIGHUP and SIGWINCH (and, for a front end that does its
+// own job control, SIGTSTP and SIGCONT) only set a flag and interrupt a sleep; the previous
+// handlers come back when it is destroyed. One object at a time.
 class HostSignals {
  public:
-  HostSignals();
+  explicit HostSignals(bool job_control = false);
   ~HostSignals();
   HostSignals(const HostSignals&) = delete;
   HostSignals& operator=(const HostSignals&) = delete;
@@ -19,11 +21,16 @@ class HostSignals {
   // Whether SIGTERM or SIGHUP arrived (not cleared): the host wants the program to end.
   bool termination_requested() const;
 
+  // Stops the whole process as SIGTSTP does by default, and returns once it has been continued.
+  void stop_process();
+
   // Blocks the recorded signals in the calling thread, so that they reach the show's thread.
   static void block_in_this_thread();
 
  private:
-  struct sigaction saved_[4]{};
+  static constexpr int kCount = 6;
+  int handled_ = 0;  // the first `handled_` signals of the list are recorded
+  struct sigaction saved_[kCount]{};
 };
 
 }  // namespace outro

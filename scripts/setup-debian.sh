@@ -8,8 +8,8 @@ set -euo pipefail
 packages_for() {
   case "$1" in
     build)  # building and running outro and outro-render: compiler, PNG and zlib, the VGA font
-      # (embedded at build time), SDL2 for the window, libchafa for the terminal
-      echo g++ cmake make pkg-config libpng-dev zlib1g-dev console-data libsdl2-dev libx11-dev libchafa-dev ;;
+      # (embedded at build time), SDL2 for the window, libchafa and terminfo for the terminal
+      echo g++ cmake make pkg-config libpng-dev zlib1g-dev console-data libsdl2-dev libx11-dev libchafa-dev libncurses-dev ;;
     test)  # the GoogleTest suite, video output, and the tests that run the real window and terminal
       echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox tmux ;;
     bench)  # Google Benchmark; peak memory (also under Xvfb) in scripts/bench.sh

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/character_grid.h"
 #include "frontends/terminal/picture_cells.h"
 #include "frontends/terminal/row_painter.h"
-#include "frontends/terminal/text_cells.h"
+#include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/tty_session.h"
 #include "platform/monitor.h"
 #include "platform/render.h"
@@ -44,6 +45,12 @@ std::u32string visible(const std::string& row) {
 // The monitor's frame of `vga` at a refresh whose blink phase is `blink_on` (refresh 0 or 16).
 const FinishedFrame& frame_of(Monitor& monitor, const Vga& vga, bool blink_on = true) {
   return monitor.refresh(vga, blink_on ? Nanos(0) : 16 * refresh_period(BiosMode::text80x25));
+}
+
+const TerminalCharset kUtf8("UTF-8");
+
+CellRows text_cell_rows(const FinishedFrame& frame, const TerminalSize& terminal) {
+  return character_rows(text_mode_grid(frame), terminal, kUtf8);
 }
 
 void put_text(Vga& vga, int row, int column, std::string_view codes, std::uint8_t attribute) {
@@ -109,14 +116,14 @@ TEST(TerminalText, FinalLinesAreTheRowsAPromptWouldFollow) {
     for (const auto& [row, text] : c.rows) put_text(vga, row, 0, text, 0x07);
     vga.set_cursor(c.cursor);
     Monitor monitor;
-    EXPECT_EQ(final_text_lines(frame_of(monitor, vga)), c.expected);
+    EXPECT_EQ(final_text_lines(frame_of(monitor, vga), kUtf8), c.expected);
   }
 }
 
 TEST(TerminalPicture, FillsTheLargestFourByThreeAreaCentred) {
   std::string term = "TERM=xterm-256color", colour = "COLORTERM=truecolor";
   char* environment[] = {term.data(), colour.data(), nullptr};
-  PictureCells pictures(environment);
+  PictureCells pictures(environment, true);
   IndexedFrame frame;
   frame.width = 320;
   frame.height = 200;
@@ -155,7 +162,7 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
   const std::vector<Case> cases = {
       // Cells of 8x16 pixels; the bottom row is kept free, the image is 100x37 cells.
       {"TERM=foot", {100, 40, 800, 640}, "\x1bP", false},
-      {"TERM=xterm-kitty", {100, 40, 800, 640}, "\x1b_Ga=d,d=A\x1b\\\x1b_G", true},
+      {"TERM=xterm-kitty", {100, 40, 800, 640}, "\x1b_Ga=d,d=A,q=2\x1b\\\x1b_G", true},
       // Without the pixel size only symbols can be placed.
       {"TERM=foot", {100, 40, 0, 0}, "", false},
   };
@@ -163,7 +170,7 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
     SCOPED_TRACE(c.term + (c.terminal.pixel_width ? " with" : " without") + " pixel size");
     std::string term = c.term;
     char* environment[] = {term.data(), nullptr};
-    PictureCells pictures(environment);
+    PictureCells pictures(environment, true);
     EXPECT_EQ(!pictures.clear_images().empty(), c.clears_images);
     const CellRows picture = pictures.draw(frame, c.terminal);
     if (c.starts.empty()) {
@@ -227,7 +234,8 @@ TEST(TerminalSession, RawWhileOpenAndGivenBackWhenAnExceptionUnwindsIt) {
   termios before{};
   ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
   try {
-    TtySession session(pty.slave, pty.slave);
+    TtySession session(pty.slave, pty.slave, true);
+    session.take();
     termios raw{};
     ASSERT_EQ(tcgetattr(pty.slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
@@ -241,7 +249,7 @@ TEST(TerminalSession, RawWhileOpenAndGivenBackWhenAnExceptionUnwindsIt) {
       if (typed.size() < 2) poll(&ready, 1, 100);
     }
     EXPECT_EQ(typed, "k\x03");
-    session.write("frame");
+    ASSERT_TRUE(session.write_within("frame", 1000));
     throw std::runtime_error("fault in the show");
   } catch (const std::runtime_error&) {
   }

@@ -1,5 +1,5 @@
-// Pictures for the terminal through libchafa: sixel or kitty graphics where the terminal has them,
-// Unicode block symbols in true colour (or the best palette it has) otherwise.
+// Pictures for the terminal: kitty or sixel graphics where the terminal has them and says its
+// pixel size, Unicode block symbols (ASCII outside UTF-8) in the best colours it has otherwise.
 #pragma once
 
 #include <memory>
@@ -11,20 +11,34 @@
 
 namespace outro {
 
-// The cells of the largest picture of display aspect 4:3 in `available`, for cells of the given
-// pixel size.
-void fit_picture_cells(const TerminalSize& available, int cell_width, int cell_height, int& columns, int& rows);
+enum class PictureKind { symbols, sixel, kitty };
+
+// Where and how large a picture of display aspect 4:3 is drawn. Symbols take at most 320x120
+// cells; a sixel image at most twice the source's width (and three quarters of that in height);
+// a kitty image carries at most the source's own pixels, which the terminal scales to its cells.
+struct PicturePlan {
+  PictureKind kind = PictureKind::symbols;
+  int top = 1, left = 1;     // the top left cell, 1-based
+  int columns = 1, rows = 1;
+  int cell_width = 8, cell_height = 16;  // pixels; the common 1:2 cell when the terminal does not say
+  int pixel_width = 0, pixel_height = 0;  // of a sixel or kitty image
+};
+
+// The plan for a `frame_width` x `frame_height` frame in `terminal`, given the best graphics the
+// terminal offers (which need its pixel size).
+PicturePlan plan_picture(PictureKind best, int frame_width, int frame_height, const TerminalSize& terminal);
 
 class PictureCells {
  public:
-  // Takes the terminal's graphics from the environment (TERM, COLORTERM and the like).
-  explicit PictureCells(char** environment);
+  // Takes the terminal's graphics from the environment (TERM, COLORTERM and the like); symbols
+  // from ASCII alone unless the terminal writes UTF-8.
+  PictureCells(char** environment, bool utf8);
   ~PictureCells();
   PictureCells(const PictureCells&) = delete;
   PictureCells& operator=(const PictureCells&) = delete;
 
-  // The frame at a 4:3 display aspect, as large as the terminal allows, centred: one row per cell
-  // row of symbols, or a single row holding the whole sixel or kitty image.
+  PictureKind best_kind() const;
+  // The frame as planned: one row per cell row of symbols, or a single row holding the image.
   CellRows draw(const IndexedFrame& frame, const TerminalSize& terminal);
   // What removes the images drawn so far, beyond clearing the screen (kitty keeps them otherwise).
   std::string_view clear_images() const;

@@ -1,16 +1,22 @@
-// The terminal front end: text screens as characters, graphics screens as chafa pictures, keys from
-// raw standard input, Ctrl+C as the console's break request.
+// The terminal front end: text screens (and 640x480 screens of glyphs) as characters, graphics
+// screens as pictures, drawn on a thread of their own; keys from raw standard input, Ctrl+C as the
+// console's break request, Ctrl+Z and the job-control signals as any full-screen program has them.
 #include "frontends/terminal/terminal_front_end.h"
 
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "frontends/host_signals.h"
 #include "frontends/real_time.h"
+#include "frontends/terminal/character_grid.h"
+#include "frontends/terminal/cursor_addressing.h"
 #include "frontends/terminal/picture_cells.h"
-#include "frontends/terminal/row_painter.h"
-#include "frontends/terminal/text_cells.h"
+#include "frontends/terminal/screen_writer.h"
+#include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/tty_session.h"
 
 extern char** environ;
@@ -19,65 +25,62 @@ namespace outro {
 
 namespace {
 
-// Pictures cost the terminal far more than text: graphics screens are looked at (and drawn when
-// changed) at most this many times per second.
-constexpr Nanos kPictureInterval{kNanosPerSecond / 20};
 constexpr char kCtrlC = 0x03;
-// Synchronized output: terminals that know it show each frame whole; others ignore it.
-constexpr std::string_view kBeginFrame = "\x1b[?2026h";
-constexpr std::string_view kEndFrame = "\x1b[?2026l";
+// How long the screen being written may take to finish when the terminal is given back.
+constexpr int kStopTimeoutMs = 50;
+// A SIGINT is a break request, which the show sees only when it next prints: if it has not ended
+// by then, the program ends at once, so that an interrupt never goes unanswered.
+constexpr Nanos kBreakGrace{kNanosPerSecond * 120 / 1000};
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:
-  TerminalFrontEnd() : tty_(STDIN_FILENO, STDOUT_FILENO), pictures_(environ), size_(tty_.size()) {}
+  explicit TerminalFrontEnd(bool escapes)
+      : signals_(/*job_control=*/true),
+        charset_(TerminalCharset::of_environment()),
+        escapes_(escapes),
+        tty_(STDIN_FILENO, STDOUT_FILENO, escapes),
+        pictures_(environ, charset_.utf8()),
+        writer_(tty_, pictures_, charset_, clock_, escapes) {
+    take_terminal();
+  }
+
+  ~TerminalFrontEnd() override { writer_.stop(kStopTimeoutMs); }  // then tty_ gives the terminal back
 
   Nanos now() override { return clock_.now(); }
 
   void poll_keys(Keyboard& keyboard) override {
-    if (signals_.termination_requested()) throw HostQuit{};
-    // A SIGINT comes from Ctrl+C when the input is no terminal, or from kill: a break request too.
-    if (signals_.take(SIGINT)) keyboard.request_break();
+    follow_signals(keyboard);
     for (const char byte : tty_.read_available()) {
       if (byte == kCtrlC) {
         keyboard.request_break();
-        continue;
+      } else if (static_cast<unsigned char>(byte) == tty_.suspend_character()) {
+        suspend();
+      } else {
+        KeyPress key;
+        key.ascii = static_cast<std::uint8_t>(byte);
+        keyboard.key_pressed(key);
       }
-      KeyPress key;
-      key.ascii = static_cast<std::uint8_t>(byte);
-      keyboard.key_pressed(key);
     }
   }
 
   void present(const FinishedFrame& frame) override {
-    const Nanos t = now();
     if (signals_.take(SIGWINCH)) follow_resize();
     unshown_ |= frame.changed();
     const bool text = frame.mode() == BiosMode::text80x25;
-    if (!text) {
-      if (t - last_picture_check_ < kPictureInterval) return;
-      last_picture_check_ = t;
-    }
-    if (!unshown_) return;
+    // A screen not taken now is looked at again at the next refresh: the latest one is drawn.
+    if (!unshown_ || !writer_.ready(!text, now())) return;
     unshown_ = false;
-
-    // The painter writes only the rows that differ: a change of the cursor, which is not drawn,
-    // writes nothing.
-    std::string out(kBeginFrame);
-    if (frame.mode() != shown_mode_ || clear_) {
-      out += "\x1b[0m\x1b[2J";
-      out += pictures_.clear_images();
-      painter_.forget();
-      shown_mode_ = frame.mode();
-      clear_ = false;
-    }
+    // A change of the cursor alone, which is not drawn, writes nothing: the painter sends only
+    // rows that differ.
+    ScreenJob job;
+    job.size = size_;
+    job.clear = std::exchange(clear_, false);
     if (text) {
-      painter_.paint(text_cell_rows(frame, size_), out);
+      job.characters = text_mode_grid(frame);
     } else {
-      painter_.paint(pictures_.draw(frame.picture(), size_), out);
+      job.frame = frame.picture();
     }
-    if (out.size() == kBeginFrame.size()) return;  // only the hidden cursor moved
-    out += kEndFrame;
-    tty_.write(out);
+    writer_.submit(std::move(job));
   }
 
   void sleep_until(Nanos t) override {
@@ -88,36 +91,74 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   bool holds_final_screen() const override { return false; }
 
   void finish(const FinishedFrame& final_screen) override {
-    tty_.close(final_screen.mode() == BiosMode::text80x25 ? final_text_lines(final_screen) : "");
+    writer_.stop(kStopTimeoutMs);
+    std::string after;
+    if (final_screen.mode() == BiosMode::text80x25) {
+      // Without escapes the screen's rows are on the terminal already, up to the last change drawn.
+      after = escapes_ ? final_text_lines(final_screen, charset_) : writer_.plain_lines(text_mode_grid(final_screen));
+    }
+    tty_.give_back(after);
   }
 
  private:
+  void follow_signals(Keyboard& keyboard) {
+    if (signals_.termination_requested()) throw HostQuit{};
+    // A SIGINT comes from kill, or from Ctrl+C while the terminal is not in raw mode.
+    if (signals_.take(SIGINT)) {
+      keyboard.request_break();
+      if (!break_deadline_) break_deadline_ = now() + kBreakGrace;
+    }
+    if (break_deadline_ && now() >= *break_deadline_) throw HostQuit{};
+    if (signals_.take(SIGTSTP)) suspend();
+    // Continued after a stop that gave no warning (SIGSTOP): the shell may have changed the
+    // terminal meanwhile.
+    if (signals_.take(SIGCONT)) take_terminal();
+  }
+
+  // Gives the terminal back and stops as SIGTSTP would; takes it again when continued.
+  void suspend() {
+    writer_.stop(kStopTimeoutMs);
+    tty_.give_back("");
+    signals_.stop_process();
+    signals_.take(SIGCONT);
+    take_terminal();
+  }
+
+  void take_terminal() {
+    writer_.stop(kStopTimeoutMs);
+    tty_.take();  // on a cleared screen
+    writer_.start();
+    size_ = tty_.size();
+    unshown_ = true;
+    clear_ = true;
+  }
+
   void follow_resize() {
     const TerminalSize size = tty_.size();
     if (size == size_) return;
     size_ = size;
     unshown_ = true;
     clear_ = true;
-    last_picture_check_ = Nanos(-kPictureInterval);
   }
 
   RealTime clock_;
   HostSignals signals_;  // before the terminal is taken, so that a signal meanwhile is not lost
+  TerminalCharset charset_;
+  bool escapes_;
   TtySession tty_;
   PictureCells pictures_;
+  ScreenWriter writer_;
   TerminalSize size_;
-  RowPainter painter_;
-  BiosMode shown_mode_ = BiosMode::text80x25;
   bool clear_ = true;
-  bool unshown_ = true;  // a frame changed since the terminal was last drawn
-  Nanos last_picture_check_{-kPictureInterval};
+  bool unshown_ = true;  // a frame changed since the last screen was handed to the writer
+  std::optional<Nanos> break_deadline_;
 };
 
 }  // namespace
 
 HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end() {
   if (!isatty(STDOUT_FILENO)) return HostError{"standard output is not a terminal"};
-  return std::unique_ptr<LiveFrontEnd>(std::make_unique<TerminalFrontEnd>());
+  return std::unique_ptr<LiveFrontEnd>(std::make_unique<TerminalFrontEnd>(has_cursor_addressing(std::getenv("TERM"))));
 }
 
 }  // namespace outro

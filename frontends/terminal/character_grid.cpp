@@ -1,0 +1,81 @@
+// Character grids from the text mode, and as SGR colour runs or plain lines.
+#include "frontends/terminal/character_grid.h"
+
+#include <algorithm>
+
+namespace outro {
+
+namespace {
+
+void append_colour(std::string& out, int selector, Rgb8 c) {
+  out += ';';
+  out += std::to_string(selector);
+  out += ";2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+}
+
+std::string row_cells(const CharacterGrid& grid, int row, int columns, const TerminalCharset& charset) {
+  std::string out;
+  const CharacterCell* last = nullptr;
+  for (int column = 0; column < columns; ++column) {
+    const CharacterCell& cell = grid.at(row, column);
+    if (!last || last->foreground != cell.foreground || last->background != cell.background) {
+      out += "\x1b[0";
+      append_colour(out, 38, cell.foreground);
+      append_colour(out, 48, cell.background);
+      out += 'm';
+      last = &cell;
+    }
+    out += charset.bytes_of(cell.code);
+  }
+  out += "\x1b[0m";
+  return out;
+}
+
+}  // namespace
+
+CharacterGrid text_mode_grid(const FinishedFrame& frame) {
+  const bool blink_on = frame.phase().blink_on;
+  const std::vector<Rgb8>& palette = frame.palette();
+  CharacterGrid grid{kTextColumns, kTextRows, {}};
+  grid.cells.reserve(frame.cells().size());
+  for (const TextCell& cell : frame.cells()) {
+    const bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+    const Rgb8 background = palette[(cell.attribute >> 4) & 7];
+    const Rgb8 foreground = hidden ? background : palette[cell.attribute & 15];
+    grid.cells.push_back(CharacterCell{cell.code, foreground, background});
+  }
+  return grid;
+}
+
+CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset) {
+  const int columns = std::min(grid.columns, terminal.columns);
+  const int rows = std::min(grid.rows, terminal.rows);
+  CellRows picture;
+  picture.top = (terminal.rows - rows) / 2 + 1;
+  picture.left = (terminal.columns - columns) / 2 + 1;
+  for (int row = 0; row < rows; ++row) picture.rows.push_back(row_cells(grid, row, columns, charset));
+  return picture;
+}
+
+std::vector<std::string> plain_rows(const CharacterGrid& grid, const TerminalCharset& charset) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < grid.rows; ++row) {
+    std::string line;
+    for (int column = 0; column < grid.columns; ++column) line += charset.bytes_of(grid.at(row, column).code);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(std::move(line));
+  }
+  return rows;
+}
+
+std::string final_text_lines(const FinishedFrame& frame, const TerminalCharset& charset) {
+  const std::vector<std::string> rows = plain_rows(text_mode_grid(frame), charset);
+  int count = frame.cursor().row;
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+    if (!rows[row].empty()) count = std::max(count, row + 1);
+  std::string out;
+  for (int row = 0; row < count; ++row) out += rows[row] + "\n";
+  return out;
+}
+
+}  // namespace outro

@@ -1,0 +1,44 @@
+// Screens made of characters, each in colours of its own: the text mode, and 640x480 screens that
+// hold nothing but glyphs of the font; drawn in the terminal as its own characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/row_painter.h"
+#include "frontends/terminal/terminal_charset.h"
+#include "frontends/terminal/tty_session.h"
+#include "platform/palettes.h"
+#include "platform/finished_frame.h"
+
+namespace outro {
+
+struct CharacterCell {
+  std::uint8_t code = ' ';  // CP437
+  Rgb8 foreground, background;
+  friend bool operator==(const CharacterCell&, const CharacterCell&) = default;
+};
+
+struct CharacterGrid {
+  int columns = 0, rows = 0;
+  std::vector<CharacterCell> cells;  // row by row
+  const CharacterCell& at(int row, int column) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
+};
+
+// The 80x25 grid of a text frame; blinking cells are blank in the frame's off phase. The show
+// keeps the cursor hidden, so none is drawn.
+CharacterGrid text_mode_grid(const FinishedFrame& frame);
+
+// The grid as terminal rows in 24-bit colour, centred when the terminal is large enough; in a
+// smaller terminal the top left part that fits.
+CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset);
+
+// The grid's rows as plain text, trailing spaces removed.
+std::vector<std::string> plain_rows(const CharacterGrid& grid, const TerminalCharset& charset);
+
+// The final text screen as plain lines for the normal screen, as a prompt would leave them: the
+// rows down to the last one with text, and at least those above the cursor.
+std::string final_text_lines(const FinishedFrame& frame, const TerminalCharset& charset);
+
+}  // namespace outro

@@ -1,0 +1,178 @@
+// The drawing thread: converts one screen at a time, writes it without blocking, waits on the
+// terminal with poll, and sets when the next picture may come.
+#include "frontends/terminal/screen_writer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "frontends/host_signals.h"
+
+namespace outro {
+
+namespace {
+
+// Synchronized output: terminals that know it show each frame whole; others ignore it.
+constexpr std::string_view kBeginFrame = "\x1b[?2026h";
+constexpr std::string_view kEndFrame = "\x1b[?2026l";
+// Ends whatever sequence a frame cut off in its middle had begun (CAN, then ST), then the frame.
+constexpr std::string_view kCutOff = "\x18\x1b\\\x1b[0m\x1b[?2026l";
+constexpr int kCutOffTimeoutMs = 20;
+
+Nanos thread_cpu_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return Nanos(t.tv_sec * kNanosPerSecond + t.tv_nsec);
+}
+
+}  // namespace
+
+ScreenWriter::ScreenWriter(TtySession& tty, PictureCells& pictures, const TerminalCharset& charset,
+                           const RealTime& clock, bool escapes, PictureBudget budget)
+    : tty_(tty), pictures_(pictures), charset_(charset), clock_(clock), escapes_(escapes), budget_(budget) {}
+
+void ScreenWriter::start() {
+  if (thread_.joinable()) return;
+  if (wake_pipe_[0] < 0 && pipe(wake_pipe_) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
+  stopping_ = false;
+  thread_ = std::thread([this] { run(); });
+}
+
+void ScreenWriter::stop(int timeout_ms) {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      stop_deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    }
+    job_posted_.notify_all();
+    if (wake_pipe_[1] >= 0) [[maybe_unused]] const ssize_t ignored = ::write(wake_pipe_[1], "x", 1);
+    thread_.join();
+  }
+  job_.reset();
+  busy_ = false;
+  painter_.forget();
+  shown_ = Shown::unknown;
+  drain_wake_pipe();
+}
+
+void ScreenWriter::drain_wake_pipe() {
+  if (wake_pipe_[0] < 0) return;
+  char drained[16];
+  for (;;) {
+    pollfd in{wake_pipe_[0], POLLIN, 0};
+    if (poll(&in, 1, 0) != 1 || ::read(wake_pipe_[0], drained, sizeof drained) <= 0) return;
+  }
+}
+
+ScreenWriter::~ScreenWriter() {
+  stop(0);
+  for (const int fd : wake_pipe_)
+    if (fd >= 0) ::close(fd);
+}
+
+bool ScreenWriter::ready(bool graphics, Nanos now) const {
+  if (!thread_.joinable() || busy_.load() || gone_.load()) return false;
+  return !graphics || now.count() >= next_picture_ns_.load();
+}
+
+void ScreenWriter::submit(ScreenJob&& job) {
+  busy_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    job_ = std::move(job);
+  }
+  job_posted_.notify_one();
+}
+
+void ScreenWriter::run() {
+  HostSignals::block_in_this_thread();
+  for (;;) {
+    ScreenJob job;
+    {
+      std::unique_lock lock(mutex_);
+      job_posted_.wait(lock, [&] { return job_.has_value() || stopping_; });
+      if (stopping_) return;
+      job = std::move(*job_);
+      job_.reset();
+    }
+    draw(job);
+    busy_ = false;
+  }
+}
+
+void ScreenWriter::draw(ScreenJob& job) {
+  const bool graphics = !job.characters;
+  const Nanos start = clock_.now();
+  const Nanos cpu_before = thread_cpu_time();
+  const std::string bytes = frame_bytes(job);
+  const Nanos cpu = thread_cpu_time() - cpu_before;
+  write_out(bytes);
+  if (graphics) next_picture_ns_ = (start + picture_interval(cpu, bytes.size())).count();
+}
+
+Nanos ScreenWriter::picture_interval(Nanos cpu, std::size_t bytes) const {
+  const double for_cpu = static_cast<double>(cpu.count()) / budget_.cpu_share;
+  const double for_bytes = static_cast<double>(bytes) / budget_.bytes_per_second * static_cast<double>(kNanosPerSecond);
+  return std::max(budget_.least_interval, Nanos(static_cast<Nanos::rep>(std::max(for_cpu, for_bytes))));
+}
+
+std::string ScreenWriter::frame_bytes(ScreenJob& job) {
+  std::optional<CharacterGrid> grid = std::move(job.characters);
+  if (!grid) grid = glyphs_.read(job.frame);
+  if (!escapes_) {
+    if (!grid) {
+      log_.forget();
+      return {};
+    }
+    return log_.lines_for(plain_rows(*grid, charset_));
+  }
+  const Shown shown = grid ? Shown::characters : Shown::picture;
+  const int rows = grid ? grid->rows : 0;
+  std::string out(kBeginFrame);
+  if (job.clear || shown != shown_ || rows != shown_rows_) {
+    out += "\x1b[0m\x1b[2J";
+    out += pictures_.clear_images();
+    painter_.forget();
+    shown_ = shown;
+    shown_rows_ = rows;
+  }
+  painter_.paint(grid ? character_rows(*grid, job.size, charset_) : pictures_.draw(job.frame, job.size), out);
+  if (out.size() == kBeginFrame.size()) return {};  // nothing the terminal shows has changed
+  out += kEndFrame;
+  return out;
+}
+
+void ScreenWriter::write_out(const std::string& bytes) {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const long written = tty_.write_some(rest);
+    if (written < 0) {
+      gone_ = true;
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+    bytes_written_ += written;
+    if (rest.empty()) return;
+    int timeout_ms = -1;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) {
+        timeout_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          stop_deadline_ - std::chrono::steady_clock::now())
+                                          .count());
+        if (timeout_ms <= 0) {
+          tty_.write_within(kCutOff, kCutOffTimeoutMs);
+          return;
+        }
+      }
+    }
+    pollfd waits[2] = {{tty_.output_fd(), POLLOUT, 0}, {wake_pipe_[0], POLLIN, 0}};
+    poll(waits, wake_pipe_[0] >= 0 ? 2 : 1, timeout_ms);
+    if (waits[1].revents & POLLIN) drain_wake_pipe();
+  }
+}
+
+}  // namespace outro

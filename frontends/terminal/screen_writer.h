@@ -1,0 +1,104 @@
+// Draws the show's screens in the terminal on a thread of its own, so that neither converting a
+// picture nor a terminal slow to take it ever holds up the show: a screen is handed over only when
+// the last one is written whole, and pictures come no more often than their cost allows.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "frontends/real_time.h"
+#include "frontends/terminal/character_grid.h"
+#include "frontends/terminal/glyph_screen.h"
+#include "frontends/terminal/picture_cells.h"
+#include "frontends/terminal/plain_rows_log.h"
+#include "frontends/terminal/row_painter.h"
+#include "frontends/terminal/terminal_charset.h"
+#include "frontends/terminal/tty_session.h"
+#include "platform/render.h"
+
+namespace outro {
+
+// One screen to draw: the text mode's characters, or a graphics frame (drawn as characters when it
+// holds nothing but glyphs of the font, as a picture otherwise).
+struct ScreenJob {
+  TerminalSize size;
+  bool clear = false;  // the terminal's contents are unknown (a resize, a stop)
+  std::optional<CharacterGrid> characters;
+  IndexedFrame frame;
+};
+
+// Limits of the pictures' cost: a share of one core for converting them and a rate of bytes to
+// the terminal, each turned into the least time before the next picture.
+struct PictureBudget {
+  Nanos least_interval{kNanosPerSecond / 25};
+  double cpu_share = 0.04;
+  double bytes_per_second = 2'000'000;
+};
+
+class ScreenWriter {
+ public:
+  // Without `escapes`, character screens are written as plain lines and pictures not at all.
+  ScreenWriter(TtySession& tty, PictureCells& pictures, const TerminalCharset& charset, const RealTime& clock,
+               bool escapes, PictureBudget budget = {});
+  ~ScreenWriter();
+  ScreenWriter(const ScreenWriter&) = delete;
+  ScreenWriter& operator=(const ScreenWriter&) = delete;
+
+  void start();
+  // Lets the screen being written finish for at most `timeout_ms` (then cuts it off so that the
+  // terminal reads no half sequence), and ends the thread. What is shown counts as unknown after.
+  void stop(int timeout_ms);
+
+  // Whether a screen may be handed over at host time `now`: nothing is being drawn or written,
+  // and for a graphics frame, the last picture's cost has been waited out.
+  bool ready(bool graphics, Nanos now) const;
+  // Hands over a screen; only when ready().
+  void submit(ScreenJob&& job);
+  // Without escapes, and while stopped: the lines that bring the printed rows up to `grid`.
+  std::string plain_lines(const CharacterGrid& grid) { return log_.lines_for(plain_rows(grid, charset_)); }
+  // Whether the terminal has stopped taking output (it was closed).
+  bool terminal_gone() const { return gone_.load(); }
+  // Bytes written to the terminal so far.
+  long long bytes_written() const { return bytes_written_.load(); }
+
+ private:
+  enum class Shown { unknown, characters, picture };
+
+  void run();
+  void draw(ScreenJob& job);
+  std::string frame_bytes(ScreenJob& job);
+  void write_out(const std::string& bytes);
+  void drain_wake_pipe();
+  Nanos picture_interval(Nanos cpu, std::size_t bytes) const;
+
+  TtySession& tty_;
+  PictureCells& pictures_;
+  const TerminalCharset& charset_;
+  const RealTime& clock_;
+  const bool escapes_;
+  const PictureBudget budget_;
+  GlyphReader glyphs_;
+
+  // Owned by the thread while it runs.
+  RowPainter painter_;
+  PlainRowsLog log_;
+  Shown shown_ = Shown::unknown;
+  int shown_rows_ = 0;
+
+  std::thread thread_;
+  int wake_pipe_[2] = {-1, -1};  // wakes the thread from waiting on the terminal
+  std::mutex mutex_;
+  std::condition_variable job_posted_;
+  std::optional<ScreenJob> job_;  // guarded by mutex_
+  bool stopping_ = false;         // guarded by mutex_
+  std::chrono::steady_clock::time_point stop_deadline_;  // guarded by mutex_
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> gone_{false};
+  std::atomic<long long> next_picture_ns_{0};
+  std::atomic<long long> bytes_written_{0};
+};
+
+}  // namespace outro
