@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,9 +59,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
   const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(directory.c_str()) != 0) _exit(127);
-  dup2(in_fd, 0);
-  dup2(out_fd, 1);
-  dup2(err_fd, 2);
+  if (options.terminal_fd >= 0) {
+    if (setsid() < 0 || ioctl(options.terminal_fd, TIOCSCTTY, 0) != 0) _exit(127);
+    for (int fd = 0; fd < 3; ++fd) dup2(options.terminal_fd, fd);
+  } else {
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+  }
   signal(SIGPIPE, SIG_DFL);
   if (options.address_space_bytes != 0) {
     const rlimit limit{options.address_space_bytes, options.address_space_bytes};

@@ -20,6 +20,9 @@ struct ChildOptions {
   // Standard output and error go to these files (created anew); standard input is /dev/null.
   std::filesystem::path stdout_file = "/dev/null";
   std::filesystem::path stderr_file = "/dev/null";
+  // When set, a pseudo-terminal's slave side: the child's controlling terminal and its standard
+  // input, output and error, in a session of its own.
+  int terminal_fd = -1;
   // A limit on the child's address space (RLIMIT_AS), so that its memory can run out; none if 0.
   std::uint64_t address_space_bytes = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform/monitor.h"
 #include "platform/render.h"
 #include "platform/vga.h"
+#include "pseudo_terminal.h"
 
 namespace outro {
 namespace {
@@ -203,45 +204,20 @@ TEST(TerminalRows, OnlyChangedRowsAreSentAgain) {
   EXPECT_EQ(out, "\x1b[3;5Haa\x1b[4;5HBB\x1b[5;5Hcc");
 }
 
-// A pseudo-terminal pair: the session runs on the slave, the test reads what it wrote at the master.
-struct PseudoTerminal {
-  PseudoTerminal() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  }
-  ~PseudoTerminal() {
-    if (slave >= 0) close(slave);
-    if (master >= 0) close(master);
-  }
-  std::string read_master() const {
-    std::string bytes;
-    pollfd ready{master, POLLIN, 0};
-    char buffer[4096];
-    while (poll(&ready, 1, 200) > 0) {
-      const ssize_t got = read(master, buffer, sizeof buffer);
-      if (got <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-  }
-  int master = -1, slave = -1;
-};
-
 TEST(TerminalSession, RawWhileOpenAndGivenBackWhenAnExceptionUnwindsIt) {
-  PseudoTerminal pty;
-  ASSERT_GE(pty.slave, 0);
+  testing::PseudoTerminal pty;
+  ASSERT_TRUE(pty.opened());
   termios before{};
-  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
   try {
-    TtySession session(pty.slave, pty.slave, true);
+    TtySession session(pty.slave(), pty.slave(), true);
     session.take();
     termios raw{};
-    ASSERT_EQ(tcgetattr(pty.slave, &raw), 0);
+    ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
     // Ctrl+C arrives as a byte, not as a signal.
-    ASSERT_EQ(write(pty.master, "k\x03", 2), 2);
-    pollfd ready{pty.slave, POLLIN, 0};
+    ASSERT_EQ(write(pty.master(), "k\x03", 2), 2);
+    pollfd ready{pty.slave(), POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 5000), 1);
     std::string typed;
     for (int i = 0; i < 50 && typed.size() < 2; ++i) {
@@ -254,7 +230,7 @@ TEST(TerminalSession, RawWhileOpenAndGivenBackWhenAnExceptionUnwindsIt) {
   } catch (const std::runtime_error&) {
   }
   termios after{};
-  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   const std::string shown = pty.read_master();

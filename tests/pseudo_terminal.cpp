@@ -1,0 +1,63 @@
+// posix_openpt, and a reader thread that drains the master side.
+#include "pseudo_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace outro::testing {
+
+PseudoTerminal::PseudoTerminal(std::optional<winsize> size) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+  slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  if (slave_ >= 0 && size) ioctl(slave_, TIOCSWINSZ, &*size);
+}
+
+PseudoTerminal::~PseudoTerminal() {
+  close_slave();
+  if (reader_.joinable()) {
+    stop_ = true;
+    reader_.join();
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void PseudoTerminal::close_slave() {
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
+std::string PseudoTerminal::read_master() const {
+  std::string bytes;
+  pollfd ready{master_, POLLIN, 0};
+  char buffer[4096];
+  while (poll(&ready, 1, 200) > 0) {
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+void PseudoTerminal::start_reading() {
+  reader_ = std::thread([this] {
+    char buffer[65536];
+    while (!stop_) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 100) == 0) continue;
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return;  // EIO: no slave side is open any more
+      std::lock_guard lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(got));
+    }
+  });
+}
+
+std::string PseudoTerminal::output() const {
+  std::lock_guard lock(mutex_);
+  return output_;
+}
+
+}  // namespace outro::testing
