@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace outro::testing {
 
 PseudoTerminal::PseudoTerminal(std::optional<winsize> size) {
@@ -48,11 +50,21 @@ void PseudoTerminal::start_reading() {
       pollfd ready{master_, POLLIN, 0};
       if (poll(&ready, 1, 100) == 0) continue;
       const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) return;  // EIO: no slave side is open any more
+      if (got <= 0) break;  // EIO: no slave side is open any more
       std::lock_guard lock(mutex_);
       output_.append(buffer, static_cast<std::size_t>(got));
     }
+    done_ = true;
   });
+}
+
+bool PseudoTerminal::wait_until_read() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done_) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::string PseudoTerminal::output() const {

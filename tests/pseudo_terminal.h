@@ -33,11 +33,14 @@ class PseudoTerminal {
   void start_reading();
   // What the thread has read so far.
   std::string output() const;
+  // Waits (at most 10 s) until the thread has read everything: no slave side is open any more.
+  bool wait_until_read() const;
 
  private:
   int master_ = -1, slave_ = -1;
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
   mutable std::mutex mutex_;
   std::string output_;  // guarded by mutex_
 };

@@ -45,20 +45,48 @@ class TerminalShow : public ::testing::Test {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   }
 
+  // outro's command line: records its process id, then runs it with the show's settings.
+  static std::string outro_command() {
+    return "OUTRO_DISPLAY=terminal OUTRO_SPEED=max OUTRO_START_TICKS=1000 sh -c 'echo $$ > pid; exec \"$0\"' " +
+           shell_quoted(kOutro.string());
+  }
+  // Records the exit status of the command before it.
+  static constexpr const char* kRecordStatus = "; echo $? > status.part && mv status.part status";
+
   void start(bool with_credits = true) {
     if (with_credits) folder_.write("surpri~1.txt", "alpha\r\nbeta\r\n");
     const std::string dir = folder_.path().string();
     folder_.write("run.sh", "cd " + shell_quoted(dir) +
                                 " || exit 1\n"
-                                "unset OUTRO_HOLD OUTRO_SNAPSHOTS\n"
-                                "export OUTRO_DISPLAY=terminal OUTRO_SPEED=max OUTRO_START_TICKS=1000\n"
-                                "sh -c 'echo $$ > pid; exec \"$0\"' " +
-                                shell_quoted(kOutro.string()) +
+                                "unset OUTRO_HOLD OUTRO_SNAPSHOTS\n" +
+                                outro_command() + kRecordStatus +
                                 "\n"
-                                "echo $? > status.part && mv status.part status\n"
                                 "exec sleep 600\n");
     pane_ = std::make_unique<TmuxPane>(folder_.path(), 100, 40, "sh " + shell_quoted(dir + "/run.sh"));
     ASSERT_TRUE(pane_->started());
+  }
+
+  // An interactive shell with job control in the pane, outro typed at its prompt (its status is
+  // recorded by the command that ends it: a stopped job's status does not count).
+  void start_in_shell() {
+    folder_.write("surpri~1.txt", "alpha\r\nbeta\r\n");
+    pane_ = std::make_unique<TmuxPane>(folder_.path(), 100, 40,
+                                       "cd " + shell_quoted(folder_.path().string()) +
+                                           " && unset OUTRO_HOLD OUTRO_SNAPSHOTS && PS1='$ ' exec bash --norc --noprofile -i");
+    ASSERT_TRUE(pane_->started());
+    ASSERT_TRUE(eventually([&] { return has_row(pane_->rows(), "$"); }, kReactionTimeout)) << "no prompt";
+    pane_->send_keys(shell_quoted(outro_command()) + " Enter");
+  }
+
+  // Waits until `lines` have each appeared on the pane as a row of their own.
+  bool rows_seen(std::vector<std::string> lines) const {
+    return eventually(
+        [&] {
+          const std::vector<std::string> rows = pane_->rows();
+          std::erase_if(lines, [&](const std::string& line) { return has_row(rows, line); });
+          return lines.empty();
+        },
+        kShowTimeout);
   }
 
   bool title_at(int left) const {
@@ -66,7 +94,7 @@ class TerminalShow : public ::testing::Test {
   }
 
   // The exit status once the program has ended.
-  std::optional<int> exit_status() const {
+  std::optional<int> exit_status(std::chrono::seconds timeout = kShowTimeout) const {
     std::optional<int> status;
     eventually(
         [&] {
@@ -75,7 +103,7 @@ class TerminalShow : public ::testing::Test {
           if (in >> value) status = value;
           return status.has_value();
         },
-        kShowTimeout);
+        timeout);
     return status;
   }
 
@@ -168,6 +196,71 @@ TEST_F(TerminalShow, MissingCreditsFileShowsTheReportThenTheErrorLine) {
   EXPECT_EQ(rows[1].rfind("outro: run-time error 53 at pgm-ctr: ", 0), 0u) << rows[1];
   // The report names the same position on the screen and on standard error.
   EXPECT_EQ(rows[1].find(rows[0].substr(rows[0].find("pgm-ctr:"))), rows[1].find("pgm-ctr:"));
+  expect_terminal_restored();
+}
+
+TEST_F(TerminalShow, CreditsAppearAsTextInTheirPlaces) {
+  start();
+  // The 80x30 character grid of the 640x480 screen, centred in 100x40 as the text screens are.
+  const std::string indent(10, ' ');
+  EXPECT_TRUE(rows_seen({indent + "WE would really really really like to thank:", indent + "alpha", indent + "beta"}));
+  EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(TerminalShow, APaneResizedThroughOneCellAndBackShowsWhatFits) {
+  start();
+  ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout));
+  pane_->resize(1, 1);
+  // The text screen's top left cell, then the graphics screens, in the one cell.
+  EXPECT_TRUE(eventually([&] { return pane_->rows() == std::vector<std::string>{"K"}; }, kReactionTimeout));
+  EXPECT_TRUE(eventually([&] { return pane_->rows() != std::vector<std::string>{"K"}; }, kShowTimeout));
+  pane_->resize(100, 40);
+  EXPECT_TRUE(rows_seen({std::string(10, ' ') + "WE would really really really like to thank:"}));
+  EXPECT_EQ(exit_status(), 0);
+  EXPECT_EQ(non_empty(pane_->rows()), std::vector<std::string>{"POWER FAILURE..."});
+  expect_terminal_restored();
+}
+
+TEST_F(TerminalShow, StoppedAndContinuedInAShellItGoesOnAndEnds) {
+  struct Case {
+    const char* name;
+    bool by_key;  // Ctrl+Z gives the terminal back first; SIGSTOP cannot
+  };
+  for (const Case& c : {Case{"Ctrl+Z", true}, Case{"SIGSTOP", false}}) {
+    SCOPED_TRACE(c.name);
+    pane_.reset();
+    fs::remove(folder_.path() / "status");
+    start_in_shell();
+    ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout));
+    if (c.by_key) {
+      pane_->send_keys("C-z");
+    } else {
+      ASSERT_GT(outro_pid(), 0);
+      ASSERT_EQ(kill(outro_pid(), SIGSTOP), 0);
+    }
+    const auto stopped = [&] {
+      const std::vector<std::string> rows = pane_->rows();
+      return std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.find("Stopped") != std::string::npos; });
+    };
+    ASSERT_TRUE(eventually(stopped, kReactionTimeout)) << "the shell never saw the stop";
+    if (c.by_key) expect_terminal_restored();
+    pane_->send_keys(shell_quoted(std::string("fg") + kRecordStatus) + " Enter");
+    // Taken again: the alternate screen, and the show drawn afresh where it has got to.
+    EXPECT_TRUE(eventually([&] { return pane_->query("#{alternate_on}") == "1" && !stopped(); }, kReactionTimeout));
+    EXPECT_EQ(exit_status(), 0);
+    EXPECT_TRUE(rows_seen({"POWER FAILURE..."}));
+    expect_terminal_restored();
+  }
+}
+
+TEST_F(TerminalShow, SigtermEndsItAtOnceAfterTheTerminalWasPutBackIntoCanonicalMode) {
+  start();
+  ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout));
+  const std::string tty = pane_->query("#{pane_tty}");
+  ASSERT_EQ(std::system(("stty icanon echo isig < " + shell_quoted(tty)).c_str()), 0);
+  ASSERT_GT(outro_pid(), 0);
+  ASSERT_EQ(kill(outro_pid(), SIGTERM), 0);
+  EXPECT_EQ(exit_status(kReactionTimeout), 0);
   expect_terminal_restored();
 }
 

@@ -1,0 +1,146 @@
+// The real outro program on a pseudo-terminal that the test sizes itself (or leaves without a size):
+// absurd pixel sizes within the memory bound, no size taken as 80x25, and output honest to the
+// terminal's type and locale.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "child_process.h"
+#include "pseudo_terminal.h"
+#include "temp_folder.h"
+
+namespace outro {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildOptions;
+using testing::ChildProcess;
+using testing::PseudoTerminal;
+using testing::TempFolder;
+
+const std::string kOutro = OUTRO_BINARY_DIR "/outro";
+const std::string kPeakMemory = OUTRO_BINARY_DIR "/tests/peak_memory";
+constexpr auto kShowTimeout = 180s;
+constexpr long kMemoryBoundKiB = 64 * 1024;
+
+struct ShowRun {
+  std::optional<int> status;
+  std::string output;
+  long peak_kib = 0;
+};
+
+// A whole show at instant drawing on a pseudo-terminal of `size` (none: 0x0), through peak_memory.
+ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::optional<std::string>>& environment) {
+  TempFolder folder;
+  folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
+  PseudoTerminal pty(size);
+  EXPECT_TRUE(pty.opened());
+  ChildOptions options;
+  options.directory = folder.path();
+  options.terminal_fd = pty.slave();
+  options.environment = environment;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "OUTRO_HOLD", "OUTRO_SNAPSHOTS", "COLORTERM", "TMUX"})
+    options.environment.try_emplace(name, std::nullopt);
+  options.environment.try_emplace("OUTRO_DISPLAY", "terminal");
+  options.environment.try_emplace("OUTRO_SPEED", "max");
+  options.environment.try_emplace("OUTRO_START_TICKS", "1000");
+  options.environment.try_emplace("LC_ALL", "C.UTF-8");
+  const std::string peak_file = (folder.path() / "peak").string();
+  pty.start_reading();
+  ShowRun run;
+  {
+    ChildProcess child({kPeakMemory, peak_file, kOutro}, options);
+    pty.close_slave();
+    run.status = child.wait_for_exit(kShowTimeout);
+  }
+  std::ifstream(peak_file) >> run.peak_kib;
+  // The reader has what the program wrote once no slave side is open any more.
+  EXPECT_TRUE(pty.wait_until_read());
+  run.output = pty.output();
+  return run;
+}
+
+winsize cells(unsigned short columns, unsigned short rows, unsigned short width = 0, unsigned short height = 0) {
+  return winsize{rows, columns, width, height};
+}
+
+TEST(TerminalOnPseudoTerminal, NoSizeIsTakenAsEightyByTwentyFive) {
+  const ShowRun run = run_show(std::nullopt, {{"TERM", "xterm-256color"}});
+  EXPECT_EQ(run.status, 0);
+  // The text screen fills an 80x25 terminal from its top left cell.
+  EXPECT_NE(run.output.find("\x1b[1;1H"), std::string::npos);
+  EXPECT_NE(run.output.find("KORVENT outro for Tremolux 2000..."), std::string::npos);
+  EXPECT_EQ(run.output.find("\x1b[26;"), std::string::npos) << "nothing below the 25th row";
+}
+
+struct GraphicsCase {
+  const char* name;
+  const char* term;
+  winsize size;
+};
+
+void PrintTo(const GraphicsCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalGraphics : public ::testing::TestWithParam<GraphicsCase> {};
+
+TEST_P(TerminalGraphics, AbsurdAndLargePixelSizesStayWithinTheMemoryBound) {
+  const ShowRun run = run_show(GetParam().size, {{"TERM", GetParam().term}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_GT(run.peak_kib, 0);
+  EXPECT_LT(run.peak_kib, kMemoryBoundKiB);
+  EXPECT_NE(run.output.find("POWER FAILURE..."), std::string::npos) << "the show ran to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGraphics,
+                         ::testing::Values(GraphicsCase{"kitty_65535px", "xterm-kitty", cells(80, 25, 65535, 65535)},
+                                           GraphicsCase{"sixel_65535px", "foot", cells(80, 25, 65535, 65535)},
+                                           GraphicsCase{"kitty_20000px", "xterm-kitty", cells(80, 25, 20000, 20000)},
+                                           GraphicsCase{"kitty_4K", "xterm-kitty", cells(240, 60, 3840, 2160)},
+                                           GraphicsCase{"sixel_4K", "foot", cells(240, 60, 3840, 2160)},
+                                           GraphicsCase{"symbols_65535_cells", "xterm-256color",
+                                                        cells(65535, 65535)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HonestCase {
+  const char* name;
+  const char* term;
+  const char* locale;
+  bool escapes;  // whether escape sequences may be sent
+};
+
+void PrintTo(const HonestCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalHonesty : public ::testing::TestWithParam<HonestCase> {};
+
+TEST_P(TerminalHonesty, NoEscapesWithoutCursorAddressingAndNoUtf8OutsideAUtf8Locale) {
+  const HonestCase& c = GetParam();
+  const ShowRun run = run_show(cells(100, 40), {{"TERM", c.term}, {"LC_ALL", c.locale}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find('\x1b') != std::string::npos, c.escapes);
+  const bool utf8 = std::string(c.locale) == "C.UTF-8";
+  if (!utf8) {
+    const auto high = std::find_if(run.output.begin(), run.output.end(), [](char b) { return (b & 0x80) != 0; });
+    EXPECT_EQ(high, run.output.end()) << "a byte above 127 at " << (high - run.output.begin());
+  }
+  if (!c.escapes) {
+    // The text screens' rows as plain lines, as they changed; the credits among them.
+    for (const char* line : {"KORVENT outro for Tremolux 2000...\r\n",
+                             "Detuning your soundcard for optimal performance...\r\n",
+                             "WE would really really really like to thank:\r\n", "alpha\r\n", "beta\r\n",
+                             "POWER FAILURE...\r\n"})
+      EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
+    // The progress bar, in block characters or their stand-ins.
+    EXPECT_NE(run.output.find(utf8 ? "\u2592\u2592\u2592" : ":::"), std::string::npos) << run.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalHonesty,
+                         ::testing::Values(HonestCase{"dumb", "dumb", "C.UTF-8", false},
+                                           HonestCase{"no_type", "", "C.UTF-8", false},
+                                           HonestCase{"dumb_ascii", "dumb", "C", false},
+                                           HonestCase{"ascii_locale", "xterm-256color", "C", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace outro
