@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages of the given purposes (build, test, bench, sanitize, package) that
-# are missing; does nothing when all are present. Usage: setup-debian.sh PURPOSE...
+# Installs the Debian 12 packages of the given purposes (build, test, bench, sanitize, package,
+# format) that are missing; does nothing when all are present. Usage: setup-debian.sh PURPOSE...
 # apt's messages go to standard error.
 set -euo pipefail
 
@@ -18,13 +18,17 @@ packages_for() {
       echo clang libclang-rt-14-dev ;;
     package)  # the Debian package and its checks
       echo dpkg-dev file lintian desktop-file-utils appstream man-db ;;
+    format)  # the formatting check of changed lines (scripts/check-format.sh)
+      echo clang-format python3 ;;
+    format)  # the formatting check of changed lines (scripts/check-format.sh)
+      echo clang-format python3 ;;
     *)
-      echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package)" >&2
+      echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format)" >&2
       return 1 ;;
   esac
 }
 
-(($#)) || { echo "usage: setup-debian.sh PURPOSE... (build, test, bench, sanitize, package)" >&2; exit 2; }
+(($#)) || { echo "usage: setup-debian.sh PURPOSE... (build, test, bench, sanitize, package, format)" >&2; exit 2; }
 wanted=()
 for purpose in "$@"; do
   list="$(packages_for "$purpose")"
