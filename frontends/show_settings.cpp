@@ -25,8 +25,10 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t larges
 
 HostError refusal(const SettingName& setting, SettingSource source, std::string_view value) {
   const std::string quoted = "\"" + std::string(value) + "\"";
-  if (source == SettingSource::environment) {
-    return {std::string(setting.variable) + " must be " + std::string(setting.expected) + ", not " + quoted};
+  if (source == SettingSource::environment || source == SettingSource::url) {
+    const std::string name =
+        source == SettingSource::url ? "the URL's " + std::string(setting.parameter) : std::string(setting.variable);
+    return {name + " must be " + std::string(setting.expected) + ", not " + quoted};
   }
   return {std::string(setting.option) + ": expected " + std::string(setting.expected) + " (got " + quoted + ")"};
 }

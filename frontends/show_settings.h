@@ -1,5 +1,5 @@
-// The settings of the show that both programs take, outro from the environment and outro-render
-// from its options: one reader, one spelling and one message for each.
+// The settings of the show that the programs take, outro from the environment, outro-render from
+// its options and the web page from its URL: one reader, one spelling and one message for each.
 #pragma once
 
 #include <cstdint>
@@ -16,18 +16,20 @@ struct SettingName {
   std::string_view variable;  // outro's environment variable
   std::string_view option;    // outro-render's option; empty where it has none
   std::string_view expected;  // completes "must be ..." and "expected ..."
+  std::string_view parameter = {};  // the web page's URL parameter; empty where it has none
 };
 
 inline constexpr SettingName kStartTicksSetting{"OUTRO_START_TICKS", "--start-ticks",
-                                                "a tick count from 0 to 1573039"};
+                                                "a tick count from 0 to 1573039", "ticks"};
 inline constexpr SettingName kSpeedSetting{"OUTRO_SPEED", "--speed",
-                                           "pixel stores per second (a positive whole number) or max"};
+                                           "pixel stores per second (a positive whole number) or max", "speed"};
 inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
 
 // Where a value came from: the refusal names the setting as the user gave it.
-enum class SettingSource { environment, command_line };
+enum class SettingSource { environment, command_line, url };
 
-// "OUTRO_SPEED must be ..., not "x"" or "--speed: expected ... (got "x")".
+// "OUTRO_SPEED must be ..., not "x"", "--speed: expected ... (got "x")" or "the URL's speed must
+// be ..., not "x"".
 HostError refusal(const SettingName& setting, SettingSource source, std::string_view value);
 
 // Decimal digits only (leading zeros allowed), below the ticks of a day.

@@ -1,7 +1,7 @@
 // Numbering of the snapshot moments.
 #include "frontends/snapshot_moments.h"
 
-#include <cstdio>
+#include <string>
 
 namespace outro {
 
@@ -16,9 +16,9 @@ void SnapshotMoments::scene_ended(const Show& show, std::string_view scene) {
 void SnapshotMoments::show_ended(const Show& show) { reach(show.machine.vga(), "final"); }
 
 void SnapshotMoments::reach(const Vga& vga, std::string_view label) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04zu", names_.size() + 1);
-  names_.push_back(std::string(number) + "-" + std::string(label));
+  std::string number = std::to_string(names_.size() + 1);
+  if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+  names_.push_back(number + "-" + std::string(label));
   take(vga, names_.back());
 }
 

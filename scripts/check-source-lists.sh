@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-lists="$(cat CMakeLists.txt cmake/*.cmake */CMakeLists.txt 2>/dev/null)"
+lists="$(cat CMakeLists.txt cmake/*.cmake */CMakeLists.txt */*/CMakeLists.txt 2>/dev/null)"
 unlisted=0
 while IFS= read -r source; do
   if ! grep -qE "(^|[ /\"])$(basename "$source")([ )\"]|$)" <<<"$lists"; then

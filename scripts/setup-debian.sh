@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages of the given purposes (build, test, bench, sanitize, package,
-# format) that are missing; does nothing when all are present. Usage: setup-debian.sh PURPOSE...
+# format, web, web-test) that are missing; does nothing when all are present.
+# Usage: setup-debian.sh PURPOSE...
 # apt's messages go to standard error.
 set -euo pipefail
 
@@ -20,15 +21,17 @@ packages_for() {
       echo dpkg-dev file lintian desktop-file-utils appstream man-db ;;
     format)  # the formatting check of changed lines (scripts/check-format.sh)
       echo clang-format python3 ;;
-    format)  # the formatting check of changed lines (scripts/check-format.sh)
-      echo clang-format python3 ;;
+    web)  # the page: emscripten (with node-acorn), and the font embedder that runs natively (zlib)
+      echo emscripten node-acorn g++ cmake make zlib1g-dev console-data ;;
+    web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten)
+      echo chromium ;;
     *)
-      echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format)" >&2
+      echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format, web, web-test)" >&2
       return 1 ;;
   esac
 }
 
-(($#)) || { echo "usage: setup-debian.sh PURPOSE... (build, test, bench, sanitize, package, format)" >&2; exit 2; }
+(($#)) || { echo "usage: setup-debian.sh PURPOSE... (build, test, bench, sanitize, package, format, web, web-test)" >&2; exit 2; }
 wanted=()
 for purpose in "$@"; do
   list="$(packages_for "$purpose")"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build and run the whole test suite, the build variants and the install test of the Debian
-# package; then the suite again under the sanitizers, with the fuzz targets.
+# Set-up, build and run the whole test suite, the build variants, the install test of the Debian
+# package and the page's tests; then the suite again under the sanitizers, with the fuzz targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-debian.sh" build test bench sanitize package
@@ -11,4 +11,5 @@ build="${OUTRO_BUILD_DIR:-$root/build}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 "$root/scripts/test-variants.sh"
 "$root/scripts/test-install.sh"
+"$root/scripts/test-web.sh"
 "$root/scripts/test-sanitized.sh"

@@ -102,6 +102,8 @@ TEST(ShowSettings, RefusalsNameTheSettingAsTheUserGaveIt) {
             "--start-ticks: expected a tick count from 0 to 1573039 (got \"x\")");
   EXPECT_EQ(refusal(kSpeedSetting, SettingSource::environment, "0").message,
             "OUTRO_SPEED must be pixel stores per second (a positive whole number) or max, not \"0\"");
+  EXPECT_EQ(refusal(kSpeedSetting, SettingSource::url, "fast").message,
+            "the URL's speed must be pixel stores per second (a positive whole number) or max, not \"fast\"");
 }
 
 TEST(ShowSettings, AStartTickSetStartsTheClockOnItsBoundary) {

@@ -1,0 +1,94 @@
+// The page's script is reached through Module.outroPage, which page.js sets up before the module loads.
+#include "frontends/web/page_bridge.h"
+
+#include <emscripten.h>
+
+namespace outro::page {
+
+namespace {
+
+// clang-format off
+EM_JS(int, js_parameter_length, (const char* name), {
+  const value = Module.outroPage.parameter(UTF8ToString(name));
+  return value === null ? -1 : lengthBytesUTF8(value);
+});
+
+EM_JS(void, js_copy_parameter, (const char* name, char* out, int size), {
+  stringToUTF8(Module.outroPage.parameter(UTF8ToString(name)), out, size);
+});
+
+EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height), {
+  Module.outroPage.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(int, js_take_break_presses, (), { return Module.outroPage.takeBreakPresses(); });
+
+EM_JS(int, js_play_requested, (), { return Module.outroPage.playRequested() ? 1 : 0; });
+
+// 0: none, 1: the same credits again, 2: the visitor's file (its size from js_visitor_file_size).
+EM_JS(int, js_take_play_request, (), { return Module.outroPage.takePlayRequest(); });
+
+EM_JS(int, js_visitor_file_size, (), { return Module.outroPage.visitorFile().length; });
+
+EM_JS(void, js_copy_visitor_file, (std::uint8_t* out), { HEAPU8.set(Module.outroPage.visitorFile(), out); });
+
+EM_JS(void, js_show_started, (), { Module.outroPage.showStarted(); });
+
+EM_JS(void, js_show_ended, (int exit_status, const char* error_line, double emulated_ms), {
+  Module.outroPage.showEnded(exit_status, UTF8ToString(error_line), emulated_ms);
+});
+
+EM_JS(void, js_show_message, (const char* text), { Module.outroPage.showMessage(UTF8ToString(text)); });
+
+EM_JS(void, js_snapshot, (const char* name, const std::uint8_t* pixels, int width, int height,
+                          const std::uint8_t* palette, int palette_bytes, const char* text_rows), {
+  Module.outroPage.snapshot(UTF8ToString(name), HEAPU8.slice(pixels, pixels + width * height), width, height,
+                            HEAPU8.slice(palette, palette + palette_bytes), UTF8ToString(text_rows));
+});
+// clang-format on
+
+}  // namespace
+
+std::optional<std::string> parameter(const char* name) {
+  const int length = js_parameter_length(name);
+  if (length < 0) return std::nullopt;
+  std::string value(static_cast<std::size_t>(length) + 1, '\0');
+  js_copy_parameter(name, value.data(), length + 1);
+  value.resize(static_cast<std::size_t>(length));
+  return value;
+}
+
+void show_frame(std::span<const std::uint8_t> rgba, int width, int height) {
+  if (rgba.size() == static_cast<std::size_t>(width) * height * 4) js_show_frame(rgba.data(), width, height);
+}
+
+int take_break_presses() { return js_take_break_presses(); }
+
+bool play_requested() { return js_play_requested() != 0; }
+
+PlayKind take_play_request(std::vector<std::uint8_t>& file) {
+  switch (js_take_play_request()) {
+    case 1: return PlayKind::again;
+    case 2:
+      file.resize(static_cast<std::size_t>(js_visitor_file_size()));
+      js_copy_visitor_file(file.data());
+      return PlayKind::visitor_credits;
+    default: return PlayKind::none;
+  }
+}
+
+void show_started() { js_show_started(); }
+
+void show_ended(int exit_status, const std::string& error_line, double emulated_ms) {
+  js_show_ended(exit_status, error_line.c_str(), emulated_ms);
+}
+
+void show_message(const std::string& text) { js_show_message(text.c_str()); }
+
+void snapshot(const std::string& name, std::span<const std::uint8_t> pixels, int width, int height,
+              std::span<const std::uint8_t> palette_rgb, const std::string& text_rows) {
+  js_snapshot(name.c_str(), pixels.data(), width, height, palette_rgb.data(), static_cast<int>(palette_rgb.size()),
+              text_rows.c_str());
+}
+
+}  // namespace outro::page

@@ -1,0 +1,40 @@
+// Every call between the show's code and the page's script (page.js), in one place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace outro::page {
+
+// What the visitor asked to play next.
+enum class PlayKind { none, again, visitor_credits };
+
+// A URL parameter of the page (?name=value), if given.
+std::optional<std::string> parameter(const char* name);
+
+// Puts a picture of `width` x `height` RGBA pixels into the canvas.
+void show_frame(std::span<const std::uint8_t> rgba, int width, int height);
+
+// Ctrl+Break presses since the last call.
+int take_break_presses();
+// Whether the visitor has asked for a new play (the same again, or a credits file of their own).
+bool play_requested();
+// Takes the request; for visitor_credits, `file` receives the chosen file's bytes.
+PlayKind take_play_request(std::vector<std::uint8_t>& file);
+
+// The show has started; it has ended with `exit_status`, the standard-error line (empty without
+// error) and the emulated time it took.
+void show_started();
+void show_ended(int exit_status, const std::string& error_line, double emulated_ms);
+// A message for the visitor that no show picture carries (a setting that cannot be read).
+void show_message(const std::string& text);
+
+// A snapshot moment: the picture as palette indices, its palette as R, G, B bytes, and for text
+// screens the grid's rows as UTF-8 lines.
+void snapshot(const std::string& name, std::span<const std::uint8_t> pixels, int width, int height,
+              std::span<const std::uint8_t> palette_rgb, const std::string& text_rows);
+
+}  // namespace outro::page

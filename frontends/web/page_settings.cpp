@@ -1,0 +1,25 @@
+// URL parameters read by the same readers as the environment settings of the native program.
+#include "frontends/web/page_settings.h"
+
+#include "frontends/show_settings.h"
+#include "frontends/web/page_bridge.h"
+
+namespace outro {
+
+HostResult<PageSettings> read_page_settings() {
+  PageSettings settings;
+  if (const auto text = page::parameter("ticks")) {
+    auto ticks = read_start_ticks(*text, SettingSource::url);
+    if (!ticks) return ticks.error();
+    settings.start_ticks = *ticks;
+  }
+  if (const auto text = page::parameter("speed")) {
+    auto speed = read_speed(*text, SettingSource::url);
+    if (!speed) return speed.error();
+    settings.stores_per_second = *speed;
+  }
+  settings.snapshots = page::parameter("snapshots") == "1";
+  return settings;
+}
+
+}  // namespace outro

@@ -1,0 +1,20 @@
+// The page's settings, from its URL: ?ticks=N and ?speed=R|max as OUTRO_START_TICKS and OUTRO_SPEED do natively.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "frontends/host_result.h"
+#include "platform/machine.h"
+
+namespace outro {
+
+struct PageSettings {
+  std::optional<std::uint32_t> start_ticks;  // none: from the time of day at each play
+  std::uint64_t stores_per_second = kDefaultStoresPerSecond;
+  bool snapshots = false;  // ?snapshots=1 lists every snapshot moment in the page
+};
+
+HostResult<PageSettings> read_page_settings();
+
+}  // namespace outro

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the page into build-web/site/ (or $OUTRO_WEB_BUILD_DIR/site/): index.html, page.js, outro.js
+# and outro.wasm, a folder that any static web server can serve. Installs what is missing first.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${OUTRO_WEB_BUILD_DIR:-$root/build-web}"
+font_file="${OUTRO_FONT_FILE:-/usr/share/consolefonts/default8x16.psf.gz}"
+"$root/scripts/setup-debian.sh" web
+
+# The font embedder needs zlib, so it runs natively; its output is an ordinary source of the page.
+host="$build/host"
+mkdir -p "$host"
+if [ ! -x "$host/embed_font" ] || [ "$root/tools/embed_font.cpp" -nt "$host/embed_font" ]; then
+  c++ -std=c++20 -O2 -Wall -Wextra -Werror -o "$host/embed_font.part" "$root/tools/embed_font.cpp" -lz
+  mv "$host/embed_font.part" "$host/embed_font"
+fi
+if [ ! -s "$host/font_data.cpp" ] || [ "$font_file" -nt "$host/font_data.cpp" ] ||
+   [ "$host/embed_font" -nt "$host/font_data.cpp" ]; then
+  "$host/embed_font" "$font_file" "$host/font_data.cpp.part"
+  mv "$host/font_data.cpp.part" "$host/font_data.cpp"
+fi
+
+# emcc finds Debian's JavaScript parser (node-acorn) there even when another node comes first on PATH.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# The page has neither the window nor the terminal, and the tests run natively.
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_FRONTENDS=OFF \
+  -DOUTRO_FONT_SOURCE="$host/font_data.cpp" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+echo "The page is in $build/site: serve it with  cd $build/site && python3 -m http.server  and open http://127.0.0.1:8000/"

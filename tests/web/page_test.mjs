@@ -1,0 +1,258 @@
+// The page in headless Chromium against the native program: whole shows on virtual time snapshot
+// for snapshot, bad credits files, Ctrl+Break, the URL settings and one show on the real clock.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
+
+import { Browser } from "./browser.mjs";
+import { readIndexedPng } from "./png.mjs";
+import { serveFolder } from "./site_server.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const siteDir = process.env.OUTRO_WEB_SITE || join(root, "build-web/site");
+const nativeDir = process.env.OUTRO_BUILD_DIR || join(root, "build");
+const outro = join(nativeDir, "outro");
+const shippedCredits = join(root, "data");
+
+const kShowBudgetMs = 60_000;  // virtual time enough for a whole show and the held final screen
+const kTestClockMs = 120_000;  // how long the test waits for the page on its own clock
+const kCase = { timeout: 300_000 };  // a hung browser fails its case instead of the whole run
+
+let site;
+let browser;
+const scratch = mkdtempSync(join(tmpdir(), "outro-web-test-"));
+
+before(async () => {
+  for (const file of ["index.html", "page.js", "outro.js", "outro.wasm"]) {
+    assert.ok(existsSync(join(siteDir, file)), `${file} missing in ${siteDir}: run scripts/build-web.sh`);
+  }
+  assert.ok(existsSync(outro), `${outro} missing: build the native programs first`);
+  site = await serveFolder(siteDir);
+  browser = await Browser.launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+// The snapshots of the native program's off-screen run in `creditsDir`, in the form the page lists them.
+function nativeSnapshots(startTicks, creditsDir, speed = undefined) {
+  const out = mkdtempSync(join(scratch, "native-"));
+  const env = { ...process.env, OUTRO_DISPLAY: "offscreen", OUTRO_START_TICKS: String(startTicks), OUTRO_SNAPSHOTS: out };
+  if (speed) env.OUTRO_SPEED = speed;
+  const run = spawnSync(outro, [], { cwd: creditsDir, env, encoding: "utf8" });
+  const snapshots = readdirSync(out).filter((name) => name.endsWith(".png")).sort().map((file) => {
+    const name = file.slice(0, -4);
+    const png = readIndexedPng(readFileSync(join(out, file)));
+    const textFile = join(out, `${name}.txt`);
+    return {
+      name,
+      width: png.width,
+      height: png.height,
+      palette: png.palette.toString("hex"),
+      sha256: sha256(png.pixels),
+      text: existsSync(textFile) ? readFileSync(textFile, "utf8") : "",
+    };
+  });
+  return { status: run.status, stderr: run.stderr, snapshots };
+}
+
+// The page's list of snapshot moments of its latest play.
+const pageSnapshots = (page) => page.evaluate(`Array.from(document.querySelectorAll("#snapshots li"), (item) => ({
+  name: item.dataset.name, width: Number(item.dataset.width), height: Number(item.dataset.height),
+  palette: item.dataset.palette, sha256: item.dataset.sha256, text: item.textContent }))`);
+
+const pageState = (page) => page.evaluate("({ ...document.body.dataset, message: document.getElementById('message').value })");
+
+function assertSameSnapshots(actual, expected) {
+  assert.deepEqual(actual.map((s) => s.name), expected.map((s) => s.name), "the snapshot moments differ");
+  for (let i = 0; i < expected.length; ++i) assert.deepEqual(actual[i], expected[i], `snapshot ${expected[i].name}`);
+}
+
+// Opens `query` on virtual time and lets `budgetMs` of it pass (the page's timers run at once).
+async function openOnVirtualTime(query, budgetMs = kShowBudgetMs) {
+  const page = await browser.open(site.url + query, (tab) => tab.send("Emulation.setVirtualTimePolicy", { policy: "pause" }));
+  await advanceVirtualTime(page, budgetMs);
+  return page;
+}
+
+async function advanceVirtualTime(page, budgetMs) {
+  const expired = page.waitFor("Emulation.virtualTimeBudgetExpired");
+  await page.send("Emulation.setVirtualTimePolicy", { policy: "pauseIfNetworkFetchesPending", budget: budgetMs });
+  await expired;
+  await page.until("document.body.dataset.pendingDigests === '0' || !document.body.dataset.pendingDigests", 10_000);
+}
+
+const closeTab = (page) => page.send("Page.close");
+
+// The virtual length of the show at start tick 0, for the real-time run.
+let pacedLengthMs;
+
+describe("whole shows on virtual time", () => {
+  for (const ticks of [0, 655360, 1234567]) {
+    test(`start tick ${ticks}: every snapshot equals the native one, then play again repeats them`, kCase, async () => {
+      const expected = nativeSnapshots(ticks, shippedCredits);
+      assert.equal(expected.status, 0);
+      const page = await openOnVirtualTime(`?ticks=${ticks}&snapshots=1`);
+      const state = await pageState(page);
+      assert.equal(state.state, "ended", JSON.stringify(state));
+      assert.equal(state.exitStatus, "0");
+      assert.equal(state.message, "");
+      const first = await pageSnapshots(page);
+      assertSameSnapshots(first, expected.snapshots);
+      assert.match(first.at(-1).text, /^POWER FAILURE\.\.\.\n/);
+      // On virtual time the page's clock and the machine's agree: the show's paced length.
+      assert.ok(Math.abs(Number(state.showMs) - Number(state.emulatedMs)) < 20, JSON.stringify(state));
+      if (ticks === 0) pacedLengthMs = Number(state.emulatedMs);
+
+      assert.equal(await page.evaluate("document.getElementById('play-again').hidden"), false);
+      await page.evaluate("document.getElementById('play-again').click()");
+      await advanceVirtualTime(page, kShowBudgetMs);
+      assert.equal((await pageState(page)).state, "ended");
+      assertSameSnapshots(await pageSnapshots(page), expected.snapshots);
+      await closeTab(page);
+    });
+  }
+});
+
+describe("bad credits files", () => {
+  const longLine = Buffer.alloc(32751, "x".charCodeAt(0));
+  const cases = [
+    { name: "an empty file", bytes: Buffer.alloc(0), error: 62 },
+    { name: "Ctrl-Z first", bytes: Buffer.from("\x1aA\r\n", "latin1"), error: 62 },
+    { name: "a line of 32,751 bytes", bytes: Buffer.concat([Buffer.from("A\r\n"), longLine]), error: 15 },
+    { name: "32,740 lines", bytes: Buffer.from("x\r".repeat(32740), "latin1"), error: 9 },
+  ];
+
+  test("each shows the report screen and its standard-error line, as the native program does", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0&snapshots=1&speed=max");
+    await page.until("document.body.dataset.state === 'playing'", kTestClockMs);
+    const { root: documentRoot } = await page.send("DOM.getDocument");
+    const { nodeId } = await page.send("DOM.querySelector", { nodeId: documentRoot.nodeId, selector: "#credits-file" });
+    for (const c of cases) {
+      const folder = mkdtempSync(join(scratch, "credits-"));
+      const file = join(folder, "surpri~1.txt");
+      writeFileSync(file, c.bytes);
+      const expected = nativeSnapshots(0, folder, "max");
+      assert.equal(expected.status, c.error, `${c.name}: native status`);
+
+      const plays = Number((await pageState(page)).plays);
+      await page.send("DOM.setFileInputFiles", { nodeId, files: [file] });
+      await page.until(`document.body.dataset.plays === '${plays + 1}' && document.body.dataset.state === 'ended' &&
+                        document.body.dataset.pendingDigests === '0'`, kTestClockMs);
+      const state = await pageState(page);
+      assert.equal(state.exitStatus, String(c.error), c.name);
+      const nativeLine = expected.stderr.trim().split("\n").at(-1);
+      assert.equal(state.message, nativeLine.replace(' in .)', " in /visitor)"), c.name);
+      assertSameSnapshots(await pageSnapshots(page), expected.snapshots);
+    }
+    await closeTab(page);
+  });
+});
+
+describe("keys", () => {
+  // Ctrl with Pause/Break or Scroll Lock, as a keyboard reports them.
+  const breakKeys = [
+    { key: "Pause", code: "Pause", windowsVirtualKeyCode: 19 },
+    { key: "ScrollLock", code: "ScrollLock", windowsVirtualKeyCode: 145 },
+  ];
+  for (const breakKey of breakKeys) {
+    test(`Ctrl+${breakKey.code} during the detuning bar ends the show at its next text`, kCase, async () => {
+      const page = await browser.open(site.url + "?ticks=0&snapshots=1");
+      await page.until("document.querySelector('#snapshots li[data-name=\"0003-detuning-pause\"]')", kTestClockMs);
+      for (const type of ["rawKeyDown", "keyUp"]) {
+        await page.send("Input.dispatchKeyEvent", { type, modifiers: 2, ...breakKey });
+      }
+      await page.until("document.body.dataset.state === 'ended'", kTestClockMs);
+      const state = await pageState(page);
+      assert.equal(state.exitStatus, "0");
+      assert.ok(Number(state.showMs) < 6000, `the show went on for ${state.showMs} ms`);
+      const final = (await pageSnapshots(page)).at(-1);
+      assert.equal(final.name.endsWith("-final"), true);
+      // Title and bar stay (a solid block, if the break came while it flashed); "Ready to go..." never came.
+      assert.match(final.text, /^.+\nDetuning your soundcard for optimal performance\.\.\.\n[▒█]{10}\n/);
+      assert.doesNotMatch(final.text, /Ready to go/);
+      await closeTab(page);
+    });
+  }
+});
+
+describe("URL settings", () => {
+  test("?speed=max draws at once: the spiral's build-up takes no time", kCase, async () => {
+    const page = await openOnVirtualTime("?ticks=0&speed=max");
+    const state = await pageState(page);
+    assert.equal(state.state, "ended");
+    assert.ok(pacedLengthMs === undefined || Number(state.emulatedMs) < pacedLengthMs - 3000, JSON.stringify(state));
+    await closeTab(page);
+  });
+
+  const bad = [
+    { query: "?ticks=1573040", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "1573040"' },
+    { query: "?ticks=-1", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "-1"' },
+    { query: "?speed=0", message: 'the URL\'s speed must be pixel stores per second (a positive whole number) or max, not "0"' },
+    { query: "?speed=fast", message: 'the URL\'s speed must be pixel stores per second (a positive whole number) or max, not "fast"' },
+  ];
+  for (const c of bad) {
+    test(`${c.query} is refused with a message and no show`, kCase, async () => {
+      const page = await browser.open(site.url + c.query);
+      await page.until("document.body.dataset.state === 'stopped'", kTestClockMs);
+      const state = await pageState(page);
+      assert.equal(state.message, c.message);
+      assert.equal(state.firstPictureMs, undefined);
+      await closeTab(page);
+    });
+  }
+});
+
+describe("the page", () => {
+  test(".wasm and .js weigh at most 100 KB gzipped together", kCase, () => {
+    const gzipped = ["outro.wasm", "outro.js", "page.js"].reduce(
+      (sum, file) => sum + gzipSync(readFileSync(join(siteDir, file)), { level: 9 }).length, 0);
+    assert.ok(gzipped <= 100_000, `${gzipped} bytes gzipped`);
+  });
+
+  test("holds only files of its own folder and fetches nothing from elsewhere", kCase, async () => {
+    const requests = [];
+    const page = await browser.open(site.url + "?ticks=0", async (tab) => {
+      await tab.send("Network.enable");
+      tab.connection.listeners.add((message) => {
+        if (message.method === "Network.requestWillBeSent" && message.sessionId === tab.sessionId) {
+          requests.push(message.params.request.url);
+        }
+      });
+    });
+    await page.until("document.body?.dataset.firstPictureMs", kTestClockMs);
+    const local = requests.filter((url) => url.startsWith(site.url));
+    assert.deepEqual(requests, local);
+    assert.deepEqual(new Set(local.map((url) => new URL(url).pathname)),
+                     new Set(["/", "/page.js", "/outro.js", "/outro.wasm"]));
+    await closeTab(page);
+  });
+
+  test("one show on the real clock lasts its paced length within 0.5 s", kCase, async () => {
+    if (pacedLengthMs === undefined) {
+      const page = await openOnVirtualTime("?ticks=0");
+      pacedLengthMs = Number((await pageState(page)).emulatedMs);
+      await closeTab(page);
+    }
+    const page = await browser.open(site.url + "?ticks=0");
+    await page.until("document.body.dataset.state === 'ended'", kTestClockMs);
+    const state = await pageState(page);
+    assert.equal(state.exitStatus, "0");
+    assert.ok(Math.abs(Number(state.showMs) - pacedLengthMs) <= 500,
+              `the show took ${state.showMs} ms, paced ${pacedLengthMs} ms`);
+    // The machine went through the paced schedule itself, not a stretched one.
+    assert.ok(Math.abs(Number(state.emulatedMs) - pacedLengthMs) <= 1, JSON.stringify(state));
+    await closeTab(page);
+  });
+});
