@@ -16,9 +16,6 @@ package="$("$root/scripts/package.sh")"
 lintian --fail-on error "$package" || fail "lintian reports errors in $package"
 version="$(dpkg-deb -f "$package" Version)"
 depends="$(dpkg-deb -f "$package" Depends)"
-for library in libsdl2-2.0-0 libchafa0 libpng16-16; do
-  [[ ", $depends" == *", $library "* ]] || fail "Depends lacks $library: $depends"
-done
 [ "$(dpkg-deb -f "$package" Recommends)" = ffmpeg ] || fail "ffmpeg is not the one recommendation"
 
 # One install test at a time on this machine: two would install and remove the same package.
@@ -49,6 +46,19 @@ listed="$(dpkg -L outro | sort)"
 files="$(for f in $listed; do [ -d "$f" ] || echo "$f"; done)"
 [ "$files" = "$(printf '%s\n' "${expected[@]}" | sort)" ] || fail "the package's files differ:
 $(diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$files") || true)"
+# Every shared library that the programs link comes from a package named in Depends.
+depends_names=" $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
+for binary in /usr/bin/outro /usr/bin/outro-render; do
+  for library in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+    file="$(ldconfig -p | awk -v name="$library" '$1 == name && /x86-64/ { print $NF; exit }')"
+    [ -n "$file" ] || fail "$binary links $library, which is not installed"
+    # dpkg names the file as its package ships it, /lib or /usr/lib (the same folder on Debian 12).
+    real="$(readlink -f "$file")"
+    owner="$(dpkg -S "*/${real##*/}" | awk -v path="${real#/usr}" '{ file = $NF; sub(/^\/usr/, "", file) }
+      file == path { sub(/:.*/, ""); print; exit }')"
+    [[ "$depends_names" == *" $owner "* ]] || fail "$binary links $library of ${owner:-no package}, not in Depends: $depends"
+  done
+done
 for size in 48 256 512; do
   file "/usr/share/icons/hicolor/${size}x$size/apps/outro.png" | grep -q "PNG image data, $size x $size," ||
     fail "the ${size}x$size icon is not a PNG of that size"
