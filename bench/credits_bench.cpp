@@ -38,7 +38,7 @@ class CreditsFolder {
 void BM_CreditsScroller2000Lines(benchmark::State& state) {
   const CreditsFolder folder(kCreditLines);
   VirtualFrontEnd front_end;
-  Machine machine(front_end, TickClock::at_tick(0), MachineConfig{0, true});
+  Machine machine(front_end, TickClock::at_tick(0), MachineConfig{.stores_per_second = 0});
   Show show(machine, ShowOptions{folder.path()});
   load_credits(show);
   if (show.vars.credit_count != kCreditLines + 1) state.SkipWithError("the credits file was not read");

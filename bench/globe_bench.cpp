@@ -13,7 +13,8 @@ namespace {
 constexpr std::array<int, kGlobes.size()> kGlobePoints = {24231, 24231, 11426, 7375, 3349};
 
 struct GlobeStage {
-  GlobeStage() : machine(front_end, TickClock::at_tick(0), MachineConfig{0, true}), show(machine, ShowOptions{}) {
+  GlobeStage()
+      : machine(front_end, TickClock::at_tick(0), MachineConfig{.stores_per_second = 0}), show(machine, ShowOptions{}) {
     machine.vga().set_mode(BiosMode::linear320x200);
   }
   void draw(const Globe& globe) {

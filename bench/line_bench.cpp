@@ -59,7 +59,7 @@ void BM_SpiralDrawLineOverBresenham(benchmark::State& state) {
   }
 
   VirtualFrontEnd front_end;
-  Machine machine(front_end, TickClock::at_tick(0), MachineConfig{0, true});
+  Machine machine(front_end, TickClock::at_tick(0), MachineConfig{.stores_per_second = 0});
   DisplayServices display(machine);
   display.set_screen_mode(12, kSite);
   std::vector<std::uint8_t> buffer(kWidth * 480, 0);

@@ -61,7 +61,8 @@ void check(bool ok, const char* what) {
 
 // One show, kept for the whole run: the loader sets only the credits variables and the file.
 struct Loader {
-  Loader() : machine(front_end, TickClock::at_tick(0), MachineConfig{0, true}), show(machine, ShowOptions{}) {
+  Loader()
+      : machine(front_end, TickClock::at_tick(0), MachineConfig{.stores_per_second = 0}), show(machine, ShowOptions{}) {
     show.options.credits_directory = folder.path();
   }
   outro::testing::TempFolder folder;  // removed at exit

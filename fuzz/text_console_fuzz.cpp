@@ -41,7 +41,9 @@ class Input {
 
 struct Console {
   explicit Console(bool supports_640x480)
-      : machine(front_end, TickClock::at_tick(0), MachineConfig{0, supports_640x480}), display(machine) {
+      : machine(front_end, TickClock::at_tick(0),
+                MachineConfig{.stores_per_second = 0, .supports_640x480 = supports_640x480}),
+        display(machine) {
     display.hide_cursor();
   }
   VirtualFrontEnd front_end;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "machine_fixture.h"
+#include "run_time_error_of.h"
 
 namespace outro {
 namespace {
@@ -97,12 +98,8 @@ TEST(Console, LocateAndCharOfCodeRejectOutOfRange) {
     int row, column;
   } bad[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}};
   for (auto b : bad) {
-    try {
-      m.display.locate(b.row, b.column, kSite);
-      ADD_FAILURE() << b.row << "," << b.column;
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number(), 5);
-    }
+    SCOPED_TRACE(std::to_string(b.row) + "," + std::to_string(b.column));
+    EXPECT_EQ(testing::error_number_of([&] { m.display.locate(b.row, b.column, kSite); }), 5);
     EXPECT_EQ(m.display.cursor_row(), 3);
     EXPECT_EQ(m.display.cursor_column(), 4);
   }
@@ -183,13 +180,8 @@ TEST(SetScreenMode, StaleModeAfterADirectHardwareSwitch) {
 }
 
 TEST(SetScreenMode, AdapterWithout640x480IsError5) {
-  MachineFixture m(0, MachineConfig{0, false});
-  try {
-    m.display.set_screen_mode(12, kSite);
-    FAIL();
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), 5);
-  }
+  MachineFixture m(0, MachineConfig{.stores_per_second = 0, .supports_640x480 = false});
+  EXPECT_EQ(testing::error_number_of([&] { m.display.set_screen_mode(12, kSite); }), 5);
   EXPECT_EQ(m.display.current_mode(), 0);
 }
 

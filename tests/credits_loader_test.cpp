@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run_time_error_of.h"
 #include "show/show.h"
 #include "show_fixture.h"
 #include "temp_folder.h"
@@ -87,15 +88,11 @@ TEST(CreditsLoader, LongestLineAndMostLines) {
 RunTimeError load_failure(const TempFolder& folder) {
   ShowFixture f;
   f.show.options.credits_directory = folder.path();
-  try {
-    load_credits(f.show);
-  } catch (const RunTimeError& error) {
-    EXPECT_FALSE(f.show.credits_file.is_open());
-    EXPECT_TRUE(f.show.vars.credit_lines.empty());  // no partial list
-    return error;
-  }
-  ADD_FAILURE() << "load_credits returned";
-  return {};
+  const auto error = testing::run_time_error_of([&] { load_credits(f.show); });
+  EXPECT_TRUE(error.has_value()) << "load_credits returned";
+  EXPECT_FALSE(f.show.credits_file.is_open());
+  EXPECT_TRUE(f.show.vars.credit_lines.empty());  // no partial list
+  return error.value_or(RunTimeError{});
 }
 
 TEST(CreditsLoader, FailuresCloseTheFileAndLeaveNoList) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "machine_fixture.h"
+#include "run_time_error_of.h"
 #include "services/line_clip.h"
 
 namespace outro {
@@ -112,12 +113,8 @@ TEST(DrawLine, CoordinatesConvertAsIntegersWithTheirErrors) {
       xy[position] = c.value;
       MachineFixture m;
       m.display.set_screen_mode(12, kSite);
-      try {
-        m.display.draw_line(xy[0], xy[1], xy[2], xy[3], 1, kSite);
-        FAIL() << c.value << " at " << position;
-      } catch (const RunTimeError& e) {
-        EXPECT_EQ(e.number(), c.error) << c.value << " at " << position;
-      }
+      EXPECT_EQ(testing::error_number_of([&] { m.display.draw_line(xy[0], xy[1], xy[2], xy[3], 1, kSite); }), c.error)
+          << c.value << " at " << position;
       EXPECT_TRUE(lit_pixels(m).empty());
     }
   }
@@ -130,12 +127,7 @@ TEST(DrawLine, CoordinatesConvertAsIntegersWithTheirErrors) {
 
 TEST(DrawLine, TextModeIsError5) {
   MachineFixture m;
-  try {
-    m.display.draw_line(0, 0, 1, 1, 1, kSite);
-    FAIL();
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), 5);
-  }
+  EXPECT_EQ(testing::error_number_of([&] { m.display.draw_line(0, 0, 1, 1, 1, kSite); }), 5);
 }
 
 }  // namespace

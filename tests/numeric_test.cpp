@@ -3,6 +3,7 @@
 
 #include <bit>
 
+#include "run_time_error_of.h"
 #include "services/numeric.h"
 
 namespace outro {
@@ -20,29 +21,13 @@ TEST(ToInt16, RoundsToNearestWithTiesToEven) {
 }
 
 TEST(ToInt16, OutOfRangeIsOverflowError) {
-  for (Extended in : {32767.5L, 40000.0L, -32768.6L, 1e30L, -1e30L, HUGE_VALL, -HUGE_VALL}) {
-    try {
-      to_int16(in, kSite);
-      FAIL() << static_cast<double>(in);
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number(), 6);
-    }
-  }
+  for (Extended in : {32767.5L, 40000.0L, -32768.6L, 1e30L, -1e30L, HUGE_VALL, -HUGE_VALL})
+    EXPECT_EQ(testing::error_number_of([&] { (void)to_int16(in, kSite); }), 6) << static_cast<double>(in);
 }
 
 TEST(Arithmetic, FaultsBecomeRunTimeErrors) {
-  try {
-    divide(1, 0, kSite);
-    FAIL();
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), 11);
-  }
-  try {
-    to_single(1e39L, kSite);
-    FAIL();
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), 6);
-  }
+  EXPECT_EQ(testing::error_number_of([] { (void)divide(1, 0, kSite); }), 11);
+  EXPECT_EQ(testing::error_number_of([] { (void)to_single(1e39L, kSite); }), 6);
 }
 
 TEST(FloorReal, RoundsTowardMinusInfinity) {

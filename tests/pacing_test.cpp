@@ -66,7 +66,7 @@ struct PacedRun {
 
 PacedRun run_on_host(const HostFaults& faults, const std::filesystem::path& credits) {
   FaultyHost host(faults);
-  Machine machine(host, TickClock::at_tick(kStartTicks), MachineConfig{kStoresPerSecond, true});
+  Machine machine(host, TickClock::at_tick(kStartTicks), MachineConfig{.stores_per_second = kStoresPerSecond});
   Show show(machine, ShowOptions{credits, nullptr});
   EXPECT_EQ(run_show(show).exit_status, 0);
   return {host.now(), machine.now(), host.presents};
@@ -135,7 +135,7 @@ TEST_F(PacingOnFaultyHosts, AStoppedProcessResumesWhereItStopped) {
 TEST(Pacing, APauseEndsOnTheTickBoundaryOfTheHostClock) {
   // Each sleep wakes 7 ms late; the pause ends on the boundary itself and the lag is made up after it.
   FaultyHost host({.sleep_late = milliseconds(7)});
-  Machine machine(host, TickClock::at_tick(0), MachineConfig{0, true});
+  Machine machine(host, TickClock::at_tick(0), MachineConfig{.stores_per_second = 0});
   const TickClock clock = TickClock::at_tick(0);
   Nanos boundary{0};
   for (std::uint32_t tick = 1; tick <= 3; ++tick) {
@@ -149,7 +149,7 @@ TEST(Pacing, APauseEndsOnTheTickBoundaryOfTheHostClock) {
 
 TEST(Pacing, DrawingBehindTheHostRunsOnWithoutSleeping) {
   FaultyHost host({.present_cost = milliseconds(50)});
-  Machine machine(host, TickClock::at_tick(0), MachineConfig{1'000'000, true});
+  Machine machine(host, TickClock::at_tick(0), MachineConfig{.stores_per_second = 1'000'000});
   machine.bill_stores(1'000);  // 1 ms of drawing: waits for the host, which shows a 50 ms picture
   const Nanos after_picture = host.now();
   ASSERT_EQ(host.presents, 1);
@@ -162,7 +162,7 @@ TEST(Pacing, DrawingBehindTheHostRunsOnWithoutSleeping) {
 
 TEST(Pacing, TheLagIsBoundedAndTheScheduleThenFollowsTheHost) {
   FaultyHost host({.stop_at = Nanos(0), .stop_length = seconds(3)});
-  Machine machine(host, TickClock::at_tick(0), MachineConfig{1'000'000, true});
+  Machine machine(host, TickClock::at_tick(0), MachineConfig{.stores_per_second = 1'000'000});
   machine.bill_stores(1'000);  // the first wait is where the process stops for 3 s
   EXPECT_EQ(machine.now(), seconds(3) - kMaxLag);
   const Nanos stopped_until = host.now();

@@ -9,6 +9,7 @@
 
 #include "machine_fixture.h"
 #include "platform/dos_files.h"
+#include "run_time_error_of.h"
 
 namespace outro {
 namespace {
@@ -47,13 +48,10 @@ TEST(RunTimeErrors, EachServiceReportsTheCallersPosition) {
     SCOPED_TRACE(c.what);
     MachineFixture m;
     ++position;
-    try {
-      c.call(m, ErrorSite{position});
-      ADD_FAILURE() << "no run-time error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number(), c.number);
-      EXPECT_EQ(error.position(), position);
-    }
+    const auto error = testing::run_time_error_of([&] { c.call(m, ErrorSite{position}); });
+    ASSERT_TRUE(error.has_value()) << "no run-time error";
+    EXPECT_EQ(error->number(), c.number);
+    EXPECT_EQ(error->position(), position);
   }
 }
 

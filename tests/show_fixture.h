@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontends/virtual_front_end.h"
+#include "machine_fixture.h"
 #include "show/show.h"
 
 namespace outro::testing {
@@ -24,15 +25,11 @@ class PauseWatcher : public ShowObserver {
 struct ShowFixture {
   // stores_per_second 0 draws at once; 1e9 makes every billed store one nanosecond of emulated time.
   explicit ShowFixture(std::uint64_t stores_per_second = 0)
-      : machine(front_end, TickClock::at_tick(0), MachineConfig{stores_per_second, true}),
+      : machine(front_end, TickClock::at_tick(0), MachineConfig{.stores_per_second = stores_per_second}),
         show(machine, ShowOptions{".", &watcher}) {}
 
   Vga& vga() { return machine.vga(); }
-  std::string text_row(int r) const {
-    std::string row;
-    for (int c = 0; c < kTextColumns; ++c) row += static_cast<char>(machine.vga().cell(r - 1, c).code);
-    return row;
-  }
+  std::string text_row(int r) const { return testing::text_row(machine.vga(), r); }
 
   VirtualFrontEnd front_end;
   Machine machine;

@@ -4,31 +4,30 @@
 #include "frontends/offscreen_run.h"
 #include "machine_fixture.h"
 #include "show/show.h"
+#include "show_fixture.h"
 
 namespace outro {
 namespace {
 
 constexpr ErrorSite kSite{1};  // the position the calls under test report errors at
 
+// Row r (1-based) of the text cells without its trailing spaces.
 std::string row_text(const Vga& vga, int r) {
-  std::string row;
-  for (int c = 0; c < kTextColumns; ++c) row += static_cast<char>(vga.cell(r - 1, c).code);
+  std::string row = testing::text_row(vga, r);
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
 }
 
-struct ShowFixture {
-  ShowFixture() : machine(front_end, TickClock::at_tick(0), MachineConfig{0, true}), show(machine, {}) {
+// A show as its script has it after start-up: the start screen recorded, the cursor hidden.
+struct StartedShow : testing::ShowFixture {
+  StartedShow() {
     show.start = show.display.record_start();
     show.display.hide_cursor();
   }
-  VirtualFrontEnd front_end;
-  Machine machine;
-  Show show;
 };
 
 TEST(ErrorReport, RestoresTheStartScreenAndPrintsOneLine) {
-  ShowFixture f;
+  StartedShow f;
   f.show.display.set_screen_mode(12, kSite);
   f.show.display.print_text("drawn in graphics");
   report_error(f.show, RunTimeError{ErrorNumber::file_not_found, ErrorSite{1342}, {}});
@@ -44,7 +43,7 @@ TEST(ErrorReport, RestoresTheStartScreenAndPrintsOneLine) {
 }
 
 TEST(ErrorReport, StartsBelowTheCursorInTextMode) {
-  ShowFixture f;
+  StartedShow f;
   f.show.display.print_text("Ready to go...");
   f.show.display.end_line();
   report_error(f.show, RunTimeError{ErrorNumber::illegal_function_call, ErrorSite{4249}, {}});
@@ -54,7 +53,7 @@ TEST(ErrorReport, StartsBelowTheCursorInTextMode) {
 }
 
 TEST(ErrorReport, StandardErrorLineNamesTheCause) {
-  ShowFixture f;
+  StartedShow f;
   const std::string line =
       describe_error(f.show, RunTimeError{ErrorNumber::file_not_found, ErrorSite{1342}, "No such file"});
   EXPECT_EQ(line.rfind("run-time error 53 at pgm-ctr: 1342: ", 0), 0u) << line;  // each program adds its name
@@ -65,7 +64,7 @@ TEST(ErrorReport, StandardErrorLineNamesTheCause) {
 }
 
 TEST(EndShow, RestoresTheCursorShapeAndKeepsTheTextScreen) {
-  ShowFixture f;
+  StartedShow f;
   f.show.display.print_text("POWER FAILURE...");
   f.show.display.end_line();
   EXPECT_FALSE(f.machine.vga().cursor_shape().visible());

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "machine_fixture.h"
+#include "run_time_error_of.h"
 
 namespace outro {
 namespace {
@@ -53,7 +54,7 @@ TEST(Pause, TickCountsOfTheShowsPauses) {
 }
 
 TEST(Pause, LastsBetweenNMinusOneAndNTickPeriods) {
-  MachineFixture m(0, MachineConfig{1'000'000, true});
+  MachineFixture m(0, MachineConfig{.stores_per_second = 1'000'000});
   m.machine.bill_stores(40'000);  // 40 ms of drawing: part-way into tick 0
   const Nanos start = m.machine.now();
   m.timing.delay_seconds(0.1f, kSite);
@@ -64,13 +65,9 @@ TEST(Pause, LastsBetweenNMinusOneAndNTickPeriods) {
 
 TEST(Pause, OutOfRangeIsError5BeforeAnyWait) {
   for (float s : {-0.01f, 86400.5f}) {
+    SCOPED_TRACE(s);
     MachineFixture m;
-    try {
-      m.timing.delay_seconds(s, kSite);
-      ADD_FAILURE() << s;
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number(), 5);
-    }
+    EXPECT_EQ(testing::error_number_of([&] { m.timing.delay_seconds(s, kSite); }), 5);
     EXPECT_EQ(m.machine.now(), Nanos(0));
   }
 }

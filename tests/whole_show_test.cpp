@@ -1,7 +1,6 @@
 // The whole show off-screen: order of the scenes by their snapshots, the pictures of the spiral,
 // globes and finale read back from the snapshot folder, the final text screen and the exit status.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -9,36 +8,22 @@
 #include "frontends/offscreen_run.h"
 #include "indexed_png.h"
 #include "scene_references.h"
+#include "temp_folder.h"
 
 namespace outro {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for one run's credits file and snapshots, removed afterwards.
-struct RunFolder {
-  RunFolder() {
-    std::string pattern = (fs::temp_directory_path() / "outro-whole-show-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~RunFolder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
-
 constexpr int kCreditLines = 3;
 
 struct ShowEndToEnd : ::testing::Test {
   void SetUp() override {
-    ASSERT_FALSE(folder.path.empty());
-    std::ofstream(folder.path / kCreditsFileName, std::ios::binary) << "first\r\nsecond\r\nthird\r\n";
-    fs::create_directory(folder.path / "snapshots");
+    folder.write(kCreditsFileName, "first\r\nsecond\r\nthird\r\n");
     OffscreenOptions options;
     options.start_ticks = 1000;
-    options.credits_directory = folder.path;
-    options.snapshot_directory = folder.path / "snapshots";
+    options.credits_directory = folder.path();
+    options.snapshot_directory = folder.make_folder("snapshots");
     result = run_offscreen(options);
   }
 
@@ -47,7 +32,7 @@ struct ShowEndToEnd : ::testing::Test {
     std::size_t seen = 0;
     for (const std::string& name : result.snapshots) {
       if (name.substr(5) != label) continue;
-      if (seen++ == index) return testing::read_indexed_png(folder.path / "snapshots" / (name + ".png"));
+      if (seen++ == index) return testing::read_indexed_png(folder.path() / "snapshots" / (name + ".png"));
     }
     return std::nullopt;
   }
@@ -55,13 +40,14 @@ struct ShowEndToEnd : ::testing::Test {
     std::vector<std::string> lines;
     for (const std::string& name : result.snapshots) {
       if (name.substr(5) != label) continue;
-      std::ifstream in(folder.path / "snapshots" / (name + ".txt"));
+      std::ifstream in(folder.path() / "snapshots" / (name + ".txt"));
       for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
     return lines;
   }
 
-  RunFolder folder;
+  // The run's own credits file and snapshots.
+  testing::TempFolder folder;
   OffscreenResult result;
 };
 

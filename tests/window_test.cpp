@@ -88,7 +88,7 @@ bool shows(const RgbPicture& shot, const IndexedFrame& frame, const Place& place
 struct ReferenceShow : ShowObserver {
   explicit ReferenceShow(const fs::path& credits_directory) {
     VirtualFrontEnd front_end;
-    Machine machine(front_end, TickClock::at_tick(std::stoul(kStartTicks)), MachineConfig{0, true});
+    Machine machine(front_end, TickClock::at_tick(std::stoul(kStartTicks)), MachineConfig{.stores_per_second = 0});
     Show show(machine, ShowOptions{credits_directory, this});
     run_show(show);
     render_indexed(machine.vga(), final_cursor_on, RenderPhase{true, true});
