@@ -192,8 +192,17 @@ class WindowShow : public ::testing::Test {
   RgbPicture last_shot;
 };
 
-TEST_F(WindowShow, ShowsEveryModeScaledInTheSameWindowAndEndsAfterTheShowWithoutHold) {
-  start({{"OUTRO_HOLD", "0"}});
+// Both ways to the screen, OpenGL and the window surface, show the same pictures.
+class WindowRenderers : public WindowShow, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void start_drawing(std::map<std::string, std::optional<std::string>> settings = {}) {
+    settings["OUTRO_RENDERER"] = GetParam();
+    start(std::move(settings));
+  }
+};
+
+TEST_P(WindowRenderers, ShowsEveryModeScaledInTheSameWindowAndEndsAfterTheShowWithoutHold) {
+  start_drawing({{"OUTRO_HOLD", "0"}});
   const ReferenceShow reference(show_folder);
   ASSERT_TRUE(wait_for_window());
   EXPECT_EQ(last_shot.width, kWindowWidth);
@@ -213,8 +222,8 @@ TEST_F(WindowShow, ShowsEveryModeScaledInTheSameWindowAndEndsAfterTheShowWithout
   EXPECT_EQ(errors(), "");
 }
 
-TEST_F(WindowShow, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHostKeysPassItBy) {
-  start();
+TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHostKeysPassItBy) {
+  start_drawing();
   const ReferenceShow reference(show_folder);
   ASSERT_TRUE(wait_for_window());
 
@@ -265,6 +274,35 @@ TEST_F(WindowShow, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHostKey
   EXPECT_TRUE(outro->running());
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"space"}));
   EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenGlAndSurface, WindowRenderers, ::testing::Values("gpu", "software"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Whether the running program has an OpenGL library mapped.
+bool maps_opengl(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libGLX") != std::string::npos || line.find("libEGL") != std::string::npos ||
+        line.find("_dri.so") != std::string::npos)
+      return true;
+  return false;
+}
+
+// Xvfb renders OpenGL in software only: by default the window reaches it without loading OpenGL.
+TEST_F(WindowShow, OnXvfbLoadsOpenGlOnlyWhenTheGpuIsAskedFor) {
+  const struct {
+    std::optional<std::string> renderer;
+    bool opengl;
+  } cases[] = {{std::nullopt, false}, {"software", false}, {"gpu", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.renderer.value_or("unset"));
+    start({{"OUTRO_RENDERER", c.renderer}});
+    ASSERT_TRUE(wait_for_window());
+    EXPECT_EQ(maps_opengl(outro->pid()), c.opengl);
+    outro->send_signal(SIGTERM);
+    EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
+  }
 }
 
 // Full screen is the window manager's business on X11, so this test runs one.
