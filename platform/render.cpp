@@ -2,12 +2,27 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/font.h"
 
 namespace outro {
 
 namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// For each row of 8 glyph bits, 0xFF in the bytes (in memory order, left to right) of the lit dots.
+constexpr std::array<std::uint64_t, 256> kDotMasks = [] {
+  static_assert(std::endian::native == std::endian::little);
+  std::array<std::uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int dx = 0; dx < 8; ++dx)
+      if (bits & (0x80 >> dx)) masks[static_cast<std::size_t>(bits)] |= std::uint64_t{0xFF} << (8 * dx);
+  return masks;
+}();
 
 // The VGA's line-graphics enable: codes C0h-DFh repeat their 8th dot into the 9th column.
 bool repeats_eighth_dot(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
@@ -23,11 +38,14 @@ void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShap
       const bool blinking = (cell.attribute & 0x80) != 0;
       const std::uint8_t foreground = (blinking && !phase.blink_on) ? background : (cell.attribute & 15);
       const bool cursor_here = phase.cursor_on && shape.visible() && cursor.row == row && cursor.column == column;
+      const std::uint64_t foreground_dots = foreground * kEveryByte, background_dots = background * kEveryByte;
       for (int dy = 0; dy < 16; ++dy) {
         const std::uint8_t bits = glyph_row(cell.code, dy);
         const bool cursor_line = cursor_here && dy >= (shape.start & 31) && dy <= (shape.end & 31);
         std::uint8_t* dots = pixels.data() + (row * 16 + dy) * kTextWidth + column * kTextCellWidth;
-        for (int dx = 0; dx < 8; ++dx) dots[dx] = (cursor_line || (bits & (0x80 >> dx))) ? foreground : background;
+        const std::uint64_t lit = cursor_line ? ~std::uint64_t{0} : kDotMasks[bits];
+        const std::uint64_t eight = (foreground_dots & lit) | (background_dots & ~lit);
+        std::memcpy(dots, &eight, sizeof eight);
         const bool ninth = cursor_line || (repeats_eighth_dot(cell.code) && (bits & 1));
         dots[8] = ninth ? foreground : background;
       }
