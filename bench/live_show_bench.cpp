@@ -239,7 +239,7 @@ class SlowPictureFrontEnd : public FrontEnd {
  public:
   Nanos now() override { return time_.now(); }
   void poll_keys(Keyboard&) override {}
-  void present(const Vga&) override {
+  void present(const FinishedFrame&) override {
     ++presents;
     time_.sleep_until(time_.now() + 30ms);
   }

@@ -267,10 +267,27 @@ TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHo
 
   // Full-screen toggles and the screenshot key belong to the host: the hold goes on.
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"F11", "F11", "alt+Return", "alt+Return", "Shift_L", "Control_L"}));
-  // (Without a window manager the toggles may leave the picture elsewhere: any change will do.)
-  EXPECT_TRUE(wait_until_drawing_goes_on([](const RgbPicture& shot) {
-    return std::hash<std::string_view>{}({reinterpret_cast<const char*>(shot.rgb.data()), shot.rgb.size()});
-  })) << "the cursor stopped blinking";
+  if (std::string_view(GetParam()) == "software") {
+    // (Without a window manager the toggles may leave the picture elsewhere: any change will do.)
+    EXPECT_TRUE(wait_until_drawing_goes_on([](const RgbPicture& shot) {
+      return std::hash<std::string_view>{}({reinterpret_cast<const char*>(shot.rgb.data()), shot.rgb.size()});
+    })) << "the cursor stopped blinking";
+  } else {
+    // Without a window manager, SDL's OpenGL drawable on Xvfb stops showing after a full-screen
+    // toggle, so the window is asked for a second screenshot: handled after the keys before it, it
+    // shows they all were taken by the window and none reached the show.
+    ASSERT_TRUE(x->press_keys(kWindowTitle, {"F12"}));
+    const auto second_deadline = std::chrono::steady_clock::now() + kActionTimeout;
+    const auto screenshots = [&] {
+      const std::string text = errors();
+      std::size_t count = 0;
+      for (std::size_t at = text.find(".png"); at != std::string::npos; at = text.find(".png", at + 1)) ++count;
+      return count;
+    };
+    while (screenshots() < 2 && std::chrono::steady_clock::now() < second_deadline)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(screenshots(), 2u) << errors();
+  }
   EXPECT_TRUE(outro->running());
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"space"}));
   EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
