@@ -1,6 +1,8 @@
 // Conversions and functions on reals with the show's rounding and fault rules.
 #include "services/numeric.h"
 
+#include "services/half_pi.h"
+
 namespace outro {
 
 float to_single(Extended value, ErrorSite site) {
@@ -29,11 +31,6 @@ Extended divide(Extended a, Extended b, ErrorSite site) {
 
 namespace {
 
-// pi/2 in three parts. The first two have 48 significant bits, so that n times them is exact for
-// every n below 2^16; the third is the rest rounded to 64 bits. Together they hold about 160 bits.
-constexpr Extended kHalfPiHigh = 0xc90fdaa22168p-47L;
-constexpr Extended kHalfPiMiddle = 0xc234c4c6628bp-95L;
-constexpr Extended kHalfPiLow = 0x80dc1cd129024e09p-159L;
 constexpr Extended kTwoOverPi = 0xa2f9836e4e44152ap-64L;
 // Beyond this, n could reach 2^16 and the products above would no longer be exact.
 constexpr Extended kQuickReductionLimit = 65536;
@@ -46,7 +43,7 @@ Extended sine_of_quadrant(Extended x, int quarter_turns) {
   if (!(std::fabs(x) <= kQuickReductionLimit)) return quarter_turns == 0 ? std::sin(x) : std::cos(x);
   const long n = std::lrint(x * kTwoOverPi);
   const Extended whole = static_cast<Extended>(n);
-  const Extended rest = ((x - whole * kHalfPiHigh) - whole * kHalfPiMiddle) - whole * kHalfPiLow;
+  const Extended rest = ((x - whole * kHalfPi.high) - whole * kHalfPi.middle) - whole * kHalfPi.low;
   switch ((n + quarter_turns) & 3) {
     case 0: return std::sin(rest);
     case 1: return std::cos(rest);

@@ -4,13 +4,28 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "services/run_time_error.h"
 
 namespace outro {
 
-// Extended precision (x87: 64-bit significand) in which expressions are evaluated.
+// The precision in which expressions are evaluated: long double (on x86 the x87's 64-bit
+// significand), or double where the build asks for it (cmake -DOUTRO_EXTENDED=double); over the
+// show's arguments both give the same pictures.
+#if OUTRO_EXTENDED_DOUBLE
+using Extended = double;
+#else
 using Extended = long double;
+#endif
+
+// The bit pattern of a single.
+inline std::uint32_t bits_of(float value) {
+  static_assert(sizeof(float) == sizeof(std::uint32_t));
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 // Keeps the low 16 bits, as Integer arithmetic does without overflow check.
 constexpr std::int16_t wrap16(std::int32_t value) {

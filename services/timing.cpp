@@ -1,7 +1,6 @@
 // Tick-counted pauses and the linear congruential generator.
 #include "services/timing.h"
 
-#include <bit>
 #include <cmath>
 
 namespace outro {
@@ -21,7 +20,7 @@ Extended Timing::clock_seconds() {
   return static_cast<Extended>(machine_.tick_count()) * static_cast<Extended>(kSecondsPerTick);
 }
 
-void Timing::seed_rnd(Extended x, ErrorSite site) { rnd_state_ = __builtin_bit_cast(std::uint32_t, to_single(x, site)); }
+void Timing::seed_rnd(Extended x, ErrorSite site) { rnd_state_ = bits_of(to_single(x, site)); }
 
 Extended Timing::rnd() {
   rnd_state_ = rnd_state_ * 134775813u + 1u;

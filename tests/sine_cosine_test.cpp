@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "services/half_pi.h"
 #include "services/numeric.h"
 
 namespace outro {
@@ -50,6 +52,29 @@ TEST(SineCosine, QuadrantsAndLargeArguments) {
   }
   EXPECT_TRUE(std::isnan(sine(NAN)));
   EXPECT_TRUE(std::isnan(cosine(HUGE_VALL)));
+}
+
+// The fewest leading significand bits that hold `x` exactly.
+int significant_bits(Extended x) {
+  int exponent = 0;
+  Extended mantissa = std::frexp(x, &exponent);
+  int bits = 0;
+  while (mantissa != std::floor(mantissa)) {
+    mantissa *= 2;
+    ++bits;
+  }
+  return bits;
+}
+
+TEST(HalfPiSplit, ProductsWithEveryQuadrantCountAreExactAndThePartsAddUpToHalfPi) {
+  EXPECT_EQ(kHalfPiExactBits, std::numeric_limits<Extended>::digits - 16);
+  EXPECT_LE(significant_bits(kHalfPi.high), kHalfPiExactBits);
+  EXPECT_LE(significant_bits(kHalfPi.middle), kHalfPiExactBits);
+  EXPECT_GT(kHalfPi.middle, 0);
+  // The middle part starts where the high part ends, and the low part where the middle one ends.
+  EXPECT_LT(kHalfPi.middle, std::ldexp(Extended(1), -kHalfPiExactBits + 1));
+  EXPECT_LT(kHalfPi.low, std::ldexp(Extended(1), -2 * kHalfPiExactBits + 1));
+  EXPECT_EQ(kHalfPi.high + (kHalfPi.middle + kHalfPi.low), std::acos(Extended(0)));
 }
 
 }  // namespace

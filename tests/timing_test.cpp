@@ -87,7 +87,7 @@ TEST(ClockSeconds, SeedsFromTheTickCount) {
   MachineFixture at_noon(786520);
   EXPECT_NEAR(static_cast<double>(at_noon.timing.clock_seconds()), 43199.99892723646, 1e-9);
   at_noon.timing.seed_rnd(at_noon.timing.clock_seconds(), kSite);
-  EXPECT_EQ(at_noon.timing.rnd_state(), std::bit_cast<std::uint32_t>(43200.0f));
+  EXPECT_EQ(at_noon.timing.rnd_state(), bits_of(43200.0f));
 }
 
 TEST(Rnd, FirstValuesFromStateZero) {
