@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
+#include "temp_folder.h"
 #include "test_label.h"
 
 extern char** environ;
@@ -123,6 +125,24 @@ std::optional<int> run_to_end(const std::vector<std::string>& argv, const ChildO
                               std::chrono::milliseconds timeout) {
   ChildProcess child(argv, options);
   return child.wait_for_exit(timeout);
+}
+
+ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& scratch, ChildOptions options,
+                       std::chrono::milliseconds timeout, PeakMemory peak) {
+  options.stdout_file = scratch / "stdout";
+  options.stderr_file = scratch / "stderr";
+  const std::filesystem::path peak_file = scratch / "peak-kib";
+  std::vector<std::string> command;
+  if (peak == PeakMemory::measured) command = {OUTRO_BINARY_DIR "/tests/peak_memory", peak_file.string()};
+  command.insert(command.end(), argv.begin(), argv.end());
+  const auto start = std::chrono::steady_clock::now();
+  ProgramRun run;
+  run.status = run_to_end(command, options, timeout);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (peak == PeakMemory::measured) std::ifstream(peak_file) >> run.peak_kib;
+  run.out = file_bytes(options.stdout_file);
+  run.err = file_bytes(options.stderr_file);
+  return run;
 }
 
 }  // namespace outro::testing

@@ -54,4 +54,20 @@ bool program_installed(const std::string& name);
 std::optional<int> run_to_end(const std::vector<std::string>& argv, const ChildOptions& options,
                               std::chrono::milliseconds timeout);
 
+// What a program run to its end left behind.
+struct ProgramRun {
+  std::optional<int> status;  // none: killed at the deadline
+  std::string out, err;       // its standard output and error
+  long peak_kib = 0;          // its own peak resident memory, when measured
+  double seconds = 0;         // how long it ran
+};
+
+enum class PeakMemory { unmeasured, measured };
+
+// Runs `argv` to its end (killed after `timeout`) with its standard output and error caught in the
+// files "stdout" and "stderr" of `scratch`. A measured run goes through the tests' peak_memory tool,
+// which reports the program's own peak memory, not the test's.
+ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& scratch, ChildOptions options,
+                       std::chrono::milliseconds timeout, PeakMemory peak = PeakMemory::unmeasured);
+
 }  // namespace outro::testing

@@ -28,7 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildOptions;
 using testing::CreditsCase;
+using testing::file_bytes;
 using testing::PreparedCredits;
+using testing::ProgramRun;
 
 constexpr std::chrono::minutes kDeadline{2};  // far above any run here; a run still going is killed
 // gcc announces the address sanitizer with a macro, clang through __has_feature.
@@ -48,11 +50,6 @@ constexpr long kPeakMemoryBoundKib = 64 * 1024;
 const std::string kRender = OUTRO_BINARY_DIR "/outro-render";
 const std::string kOutro = OUTRO_BINARY_DIR "/outro";
 
-std::string file_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
@@ -67,32 +64,11 @@ struct Sandbox {
   fs::path output = root.make_folder("output");
 };
 
-struct ProgramRun {
-  std::optional<int> status;  // none: killed at the deadline
-  long peak_rss_kib = 0;
-  double seconds = 0;
-  std::string out, err;
-};
-
-const std::string kPeakMemory = OUTRO_BINARY_DIR "/tests/peak_memory";
-
-// Runs `argv` in `directory` through peak_memory, with its output caught in the sandbox.
+// Runs `argv` in `directory`, its own peak memory measured, with its output caught in the sandbox.
 ProgramRun run_program(const std::vector<std::string>& argv, const fs::path& directory, const Sandbox& box,
                        ChildOptions options = {}) {
   options.directory = directory;
-  options.stdout_file = box.output / "stdout";
-  options.stderr_file = box.output / "stderr";
-  const fs::path peak_file = box.output / "peak-kib";
-  std::vector<std::string> command = {kPeakMemory, peak_file};
-  command.insert(command.end(), argv.begin(), argv.end());
-  const auto start = std::chrono::steady_clock::now();
-  ProgramRun run;
-  run.status = testing::run_to_end(command, options, kDeadline);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::ifstream(peak_file) >> run.peak_rss_kib;
-  run.out = file_bytes(options.stdout_file);
-  run.err = file_bytes(options.stderr_file);
-  return run;
+  return testing::run_program(argv, box.output, options, kDeadline, testing::PeakMemory::measured);
 }
 
 std::vector<std::string> render_command(const fs::path& credits, const fs::path& snapshots) {
@@ -102,10 +78,10 @@ std::vector<std::string> render_command(const fs::path& credits, const fs::path&
 // The figures of one run, for the log and the test's XML properties.
 void record(const std::string& program, const std::string& what, const ProgramRun& run) {
   std::string line = run.err.substr(0, run.err.find('\n'));
-  std::printf("[ figures  ] %s %s: status %s, peak RSS %ld KiB, %.2f s, stderr: %s\n", program.c_str(),
-              what.c_str(), run.status ? std::to_string(*run.status).c_str() : "killed", run.peak_rss_kib,
-              run.seconds, line.empty() ? "(none)" : line.c_str());
-  ::testing::Test::RecordProperty("peak_rss_kib", std::to_string(run.peak_rss_kib));
+  std::printf("[ figures  ] %s %s: status %s, peak RSS %ld KiB, %.2f s, stderr: %s\n", program.c_str(), what.c_str(),
+              run.status ? std::to_string(*run.status).c_str() : "killed", run.peak_kib, run.seconds,
+              line.empty() ? "(none)" : line.c_str());
+  ::testing::Test::RecordProperty("peak_rss_kib", std::to_string(run.peak_kib));
 }
 
 // Status, standard output and error, memory: what every run of a case shares.
@@ -120,7 +96,7 @@ void expect_outcome(const std::string& program, const ProgramRun& run, const Cre
     ASSERT_TRUE(run.err.ends_with('\n')) << run.err;
     EXPECT_TRUE(testing::is_error_line(run.err.substr(0, run.err.size() - 1), c, directory, program + ": ")) << run.err;
   }
-  EXPECT_LT(run.peak_rss_kib, kPeakMemoryBoundKib);
+  EXPECT_LT(run.peak_kib, kPeakMemoryBoundKib);
 }
 
 // The snapshots of a run: after an error only the final screen, which holds the report alone.

@@ -24,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildOptions;
 using testing::ChildProcess;
+using testing::file_bytes;
+using testing::ProgramRun;
 
 constexpr std::chrono::minutes kRunLimit{10};  // far above any run here, even on a loaded machine
 const fs::path kTool = fs::path(OUTRO_BINARY_DIR) / "outro-render";
@@ -38,35 +40,18 @@ Nanos paced_length_at_max_speed(int credit_lines) {
   return Nanos(ticks * 65536 * 1'000'000'000LL / 1193180);
 }
 
-std::string file_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct ChildResult {
-  std::optional<int> exit_status;  // none: still running at the limit
-  std::string out, err;
-};
-
 // Runs `argv` to its end with its output caught in files of `scratch`.
-ChildResult run_child(const std::vector<std::string>& argv, const fs::path& scratch, ChildOptions options = {}) {
-  options.stdout_file = scratch / "stdout";
-  options.stderr_file = scratch / "stderr";
-  ChildProcess child(argv, options);
-  ChildResult result;
-  result.exit_status = child.wait_for_exit(kRunLimit);
-  result.out = file_bytes(options.stdout_file);
-  result.err = file_bytes(options.stderr_file);
-  return result;
+ProgramRun run_child(const std::vector<std::string>& argv, const fs::path& scratch, ChildOptions options = {}) {
+  return testing::run_program(argv, scratch, options, kRunLimit);
 }
 
 // The video stream's fields as ffprobe reports them.
 std::map<std::string, std::string> probe_video(const fs::path& video, const fs::path& scratch) {
-  const ChildResult probe = run_child({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
-                                       "-show_entries",
-                                       "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames", "-of",
-                                       "default=noprint_wrappers=1", video.string()},
-                                      scratch);
+  const ProgramRun probe =
+      run_child({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                 "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames", "-of",
+                 "default=noprint_wrappers=1", video.string()},
+                scratch);
   std::map<std::string, std::string> fields;
   std::istringstream lines(probe.out);
   for (std::string line; std::getline(lines, line);) {
@@ -93,7 +78,7 @@ struct RenderTool : ::testing::Test {
   }
 
   // Runs outro-render on the test's credits at a fixed start tick, with `args` after them.
-  ChildResult render(std::vector<std::string> args, const fs::path& credits = {}) const {
+  ProgramRun render(std::vector<std::string> args, const fs::path& credits = {}) const {
     args.insert(args.begin(), {"--credits", (credits.empty() ? folder.path() : credits).string(),
                                "--start-ticks", "4321"});
     args.insert(args.begin(), kTool.string());
@@ -116,8 +101,8 @@ struct RenderVideo : RenderTool {
 };
 
 TEST_F(RenderVideo, Mp4HasTheSizeTheMonitorRateAndThePacedLengthOfTheShow) {
-  const ChildResult run = render({"--video", at("show.mp4").string(), "--size", "320x240", "--speed", "max"});
-  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const ProgramRun run = render({"--video", at("show.mp4").string(), "--size", "320x240", "--speed", "max"});
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "") << "quiet when standard error is not a terminal";
 
   auto fields = probe_video(at("show.mp4"), scratch);
@@ -139,8 +124,9 @@ TEST_F(RenderVideo, EveryContainerGetsItsCodecAtTheRequestedRate) {
   };
   for (const Case& c : {Case{"show.webm", "vp9", "yuv420p"}, Case{"show.mkv", "h264", "yuv420p"},
                         Case{"show.gif", "gif", ""}}) {
-    const ChildResult run = render({"--video", at(c.file).string(), "--size", "160x120", "--speed", "max", "--fps", "8"});
-    ASSERT_EQ(run.exit_status, 0) << c.file << ": " << run.err;
+    const ProgramRun run =
+        render({"--video", at(c.file).string(), "--size", "160x120", "--speed", "max", "--fps", "8"});
+    ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
     auto fields = probe_video(at(c.file), scratch);
     EXPECT_EQ(fields["codec_name"], c.codec) << c.file;
     if (!c.pix_fmt.empty()) {
@@ -162,10 +148,10 @@ TEST_F(RenderTool, TheSameOptionsGiveIdenticalFramesAndSnapshots) {
     return render({"--frames", at(name + "-frames").string(), "--snapshots", at(name + "-snapshots").string(),
                    "--size", "160x120"});
   };
-  const ChildResult first = run_into("first");
-  const ChildResult second = run_into("second");
-  ASSERT_EQ(first.exit_status, 0) << first.err;
-  ASSERT_EQ(second.exit_status, 0) << second.err;
+  const ProgramRun first = run_into("first");
+  const ProgramRun second = run_into("second");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
 
   for (const std::string kind : {"-frames", "-snapshots"}) {
     const std::vector<std::string> names = file_names(at("first" + kind));
@@ -184,8 +170,8 @@ TEST_F(RenderTool, TheSameOptionsGiveIdenticalFramesAndSnapshots) {
 }
 
 TEST_F(RenderTool, SnapshotsNameEveryPauseSceneEndAndTheFinalScreen) {
-  const ChildResult run = render({"--snapshots", at("snapshots").string(), "--speed", "max"});
-  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const ProgramRun run = render({"--snapshots", at("snapshots").string(), "--speed", "max"});
+  ASSERT_EQ(run.status, 0) << run.err;
 
   // Pauses and scene ends in the order of the script; text screens also get a .txt.
   struct Stage {
@@ -216,10 +202,10 @@ TEST_F(RenderTool, SnapshotsNameEveryPauseSceneEndAndTheFinalScreen) {
 
 TEST_F(RenderTool, MissingCreditsRenderTheReportAndExitWithItsNumber) {
   const fs::path empty = folder.make_folder("no-credits");
-  const ChildResult run = render({"--snapshots", at("snapshots").string(), "--frames", at("frames").string(),
-                                  "--size", "160x120", "--speed", "max"},
-                                 empty);
-  EXPECT_EQ(run.exit_status, 53);
+  const ProgramRun run = render({"--snapshots", at("snapshots").string(), "--frames", at("frames").string(), "--size",
+                                 "160x120", "--speed", "max"},
+                                empty);
+  EXPECT_EQ(run.status, 53);
   EXPECT_EQ(line_count(run.err), 1) << run.err;
   EXPECT_NE(run.err.find("53"), std::string::npos) << run.err;
 
@@ -256,8 +242,8 @@ TEST_F(RenderTool, BadOptionsAndUnwritableOutputsExitWith2AndOneLineBeforeTheSho
   for (std::vector<std::string> args : cases) {
     const std::string shown = args[0] + " " + (args.size() > 1 ? args[1] : "");
     args.insert(args.end(), {"--frames", at("frames").string()});
-    const ChildResult run = render(args);
-    EXPECT_EQ(run.exit_status, 2) << shown;
+    const ProgramRun run = render(args);
+    EXPECT_EQ(run.status, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_EQ(line_count(run.err), 1) << shown << ": " << run.err;
     EXPECT_EQ(run.err.rfind("outro-render: ", 0), 0u) << shown << ": " << run.err;
@@ -268,17 +254,16 @@ TEST_F(RenderTool, BadOptionsAndUnwritableOutputsExitWith2AndOneLineBeforeTheSho
 TEST_F(RenderTool, AMissingFfmpegSaysHowToInstallIt) {
   ChildOptions no_programs;
   no_programs.environment["PATH"] = folder.make_folder("empty-path").string();
-  const ChildResult run =
-      run_child({kTool.string(), "--video", at("show.mp4").string(), "--credits", folder.path().string()}, scratch,
-                no_programs);
-  EXPECT_EQ(run.exit_status, 2);
+  const ProgramRun run = run_child(
+      {kTool.string(), "--video", at("show.mp4").string(), "--credits", folder.path().string()}, scratch, no_programs);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(line_count(run.err), 1) << run.err;
   EXPECT_NE(run.err.find("apt-get install ffmpeg"), std::string::npos) << run.err;
 }
 
 // Runs `argv` with its standard error on a pseudo-terminal; returns what the terminal received.
-ChildResult run_on_terminal(const std::vector<std::string>& argv, const fs::path& scratch) {
-  ChildResult result;
+ProgramRun run_on_terminal(const std::vector<std::string>& argv, const fs::path& scratch) {
+  ProgramRun result;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
   ChildOptions options;
@@ -298,7 +283,7 @@ ChildResult run_on_terminal(const std::vector<std::string>& argv, const fs::path
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
   while (child.running() && std::chrono::steady_clock::now() < deadline) drain(50);
   drain(0);
-  result.exit_status = child.wait_for_exit(std::chrono::milliseconds(0));
+  result.status = child.wait_for_exit(std::chrono::milliseconds(0));
   result.out = file_bytes(options.stdout_file);
   close(terminal);
   close(master);
@@ -306,11 +291,10 @@ ChildResult run_on_terminal(const std::vector<std::string>& argv, const fs::path
 }
 
 TEST_F(RenderTool, AProgressLineIsDrawnWhenStandardErrorIsATerminal) {
-  const ChildResult run =
-      run_on_terminal({kTool.string(), "--credits", folder.path().string(), "--start-ticks", "0", "--frames",
-                       at("frames").string(), "--size", "160x120", "--speed", "max"},
-                      scratch);
-  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const ProgramRun run = run_on_terminal({kTool.string(), "--credits", folder.path().string(), "--start-ticks", "0",
+                                          "--frames", at("frames").string(), "--size", "160x120", "--speed", "max"},
+                                         scratch);
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   // The last redraw reports the whole show and every frame written, then the line is ended.
   ASSERT_GT(run.err.size(), 3u);
@@ -325,8 +309,8 @@ TEST_F(RenderTool, AProgressLineIsDrawnWhenStandardErrorIsATerminal) {
 }
 
 TEST_F(RenderTool, HelpListsEveryOption) {
-  const ChildResult run = run_child({kTool.string(), "--help"}, scratch);
-  EXPECT_EQ(run.exit_status, 0);
+  const ProgramRun run = run_child({kTool.string(), "--help"}, scratch);
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   for (const char* option : {"--video", "--frames", "--snapshots", "--fps", "--size", "--start-ticks", "--speed",
                              "--credits", "--help", "--version"}) {
@@ -335,8 +319,8 @@ TEST_F(RenderTool, HelpListsEveryOption) {
 }
 
 TEST_F(RenderTool, VersionIsTheProjectVersion) {
-  const ChildResult run = run_child({kTool.string(), "--version"}, scratch);
-  EXPECT_EQ(run.exit_status, 0);
+  const ProgramRun run = run_child({kTool.string(), "--version"}, scratch);
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "outro-render " OUTRO_VERSION "\n");
 }

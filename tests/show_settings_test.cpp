@@ -2,8 +2,6 @@
 // and outro refusing a bad value with one line and status 2.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "child_process.h"
@@ -114,25 +112,15 @@ TEST(ShowSettings, AStartTickSetStartsTheClockOnItsBoundary) {
 
 const std::string kOutro = OUTRO_BINARY_DIR "/outro";
 
-struct OutroRun {
-  std::optional<int> status;
-  std::string err;
-};
-
 // outro off-screen at once in its own folder with the settings given on top.
-OutroRun run_outro(const std::map<std::string, std::optional<std::string>>& settings) {
+testing::ProgramRun run_outro(const std::map<std::string, std::optional<std::string>>& settings) {
   testing::TempFolder folder;
   folder.write("surpri~1.txt", "A\r\n");
   testing::ChildOptions options;
   options.directory = folder.path();
-  options.stderr_file = folder.path() / "stderr";
   options.environment = {{"OUTRO_DISPLAY", "offscreen"}, {"OUTRO_SPEED", "max"}, {"OUTRO_SNAPSHOTS", std::nullopt}};
   for (const auto& [name, value] : settings) options.environment[name] = value;
-  OutroRun run;
-  run.status = testing::run_to_end({kOutro}, options, std::chrono::minutes(5));
-  std::ifstream in(options.stderr_file, std::ios::binary);
-  run.err.assign(std::istreambuf_iterator<char>(in), {});
-  return run;
+  return testing::run_program({kOutro}, folder.path(), options, std::chrono::minutes(5));
 }
 
 TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
@@ -151,14 +139,14 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
-    const OutroRun run = run_outro({{c.variable, c.value}});
+    const testing::ProgramRun run = run_outro({{c.variable, c.value}});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.line);
   }
 }
 
 TEST(OutroSettings, LeadingZerosAndHoldZeroAreTaken) {
-  const OutroRun run = run_outro({{"OUTRO_START_TICKS", "00000001"}, {"OUTRO_HOLD", "0"}});
+  const testing::ProgramRun run = run_outro({{"OUTRO_START_TICKS", "00000001"}, {"OUTRO_HOLD", "0"}});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
 }

@@ -1,15 +1,22 @@
-// A fresh folder under /tmp for one test's files, removed with its contents at the end.
+// A fresh folder under /tmp for one test's files, removed with its contents at the end; reading a file back.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace outro::testing {
+
+// The bytes of `file` exactly as stored; empty when it cannot be read.
+inline std::string file_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class TempFolder {
  public:

@@ -5,9 +5,7 @@
 #include <signal.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <thread>
 
@@ -26,6 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ChildOptions;
 using testing::ChildProcess;
+using testing::file_bytes;
 using testing::RgbPicture;
 using testing::TempFolder;
 using testing::XServer;
@@ -39,11 +38,6 @@ constexpr int kWindowWidth = 1280, kWindowHeight = 960;
 // The whole show lasts about 21 s (its pauses); every wait allows for a slow, loaded machine.
 constexpr auto kShowTimeout = 90s;
 constexpr auto kActionTimeout = 15s;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Where a picture is expected in a screenshot.
 struct Place {
@@ -109,7 +103,7 @@ class WindowShow : public ::testing::Test {
     show_folder = folder.make_folder("show");
     folder.write("show/surpri~1.txt", kCredits);
     x = std::make_unique<XServer>(kScreenWidth, kScreenHeight, folder.make_folder("x"));
-    ASSERT_FALSE(x->display().empty()) << read_file(folder.path() / "x" / "xvfb.log");
+    ASSERT_FALSE(x->display().empty()) << file_bytes(folder.path() / "x" / "xvfb.log");
   }
 
   // Starts outro in the show folder on the private display, drawing at once, from a fixed tick.
@@ -130,7 +124,7 @@ class WindowShow : public ::testing::Test {
     ASSERT_NE(outro->pid(), 0);
   }
 
-  std::string errors() const { return read_file(folder.path() / "stderr.txt"); }
+  std::string errors() const { return file_bytes(folder.path() / "stderr.txt"); }
   // What the test saw last, for failure messages.
   std::string last_seen() {
     const auto status = outro->wait_for_exit(0ms);
@@ -248,7 +242,7 @@ TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHo
     if (entry.path().extension() == ".png") pngs.push_back(entry.path());
   ASSERT_EQ(pngs.size(), 1u) << errors();
   EXPECT_EQ(errors(), "outro: screenshot written to " + pngs[0].string() + "\n");
-  const std::string png = read_file(pngs[0]);
+  const std::string png = file_bytes(pngs[0]);
   ASSERT_GE(png.size(), 24u);
   EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x02\xd0\0\0\x01\x90", 12)) << "not a 720x400 PNG";
 
@@ -441,11 +435,11 @@ TEST(WindowWithoutDisplay, SaysThatNoDisplayCanBeOpenedAndFailsWhenOutputIsNoTer
     const auto status = testing::run_to_end({OUTRO_BINARY_DIR "/outro"}, options, kActionTimeout);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
-    const std::string errors = read_file(folder.path() / "stderr.txt");
+    const std::string errors = file_bytes(folder.path() / "stderr.txt");
     EXPECT_NE(errors.find("no display can be opened"), std::string::npos) << errors;
     EXPECT_NE(errors.find("OUTRO_DISPLAY=offscreen"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("XDG_RUNTIME_DIR"), std::string::npos) << errors;
-    EXPECT_EQ(read_file(folder.path() / "stdout.txt"), "");
+    EXPECT_EQ(file_bytes(folder.path() / "stdout.txt"), "");
   }
 }
 

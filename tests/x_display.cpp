@@ -5,11 +5,10 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
+#include "temp_folder.h"
 #include "test_label.h"
 
 namespace outro::testing {
@@ -19,11 +18,6 @@ namespace {
 constexpr auto kToolTimeout = std::chrono::seconds(20);
 // openbox reads its configuration, theme and fonts before it is ready: slow on a loaded machine.
 constexpr auto kWindowManagerTimeout = std::chrono::seconds(90);
-
-std::string read_all(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::uint32_t big_endian_word(const std::string& bytes, std::size_t index) {
   std::uint32_t value = 0;
@@ -43,7 +37,7 @@ std::uint8_t channel(std::uint32_t pixel, std::uint32_t mask) {
 }  // namespace
 
 std::optional<RgbPicture> read_xwd(const std::filesystem::path& file) {
-  const std::string bytes = read_all(file);
+  const std::string bytes = file_bytes(file);
   constexpr std::size_t kHeaderWords = 25;
   if (bytes.size() < kHeaderWords * 4) return std::nullopt;
   const auto word = [&](std::size_t i) { return big_endian_word(bytes, i); };
@@ -88,7 +82,7 @@ XServer::XServer(int width, int height, const std::filesystem::path& scratch_fol
       options);
   const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
   while (std::chrono::steady_clock::now() < deadline && server_->running()) {
-    const std::string text = read_all(options.stdout_file);
+    const std::string text = file_bytes(options.stdout_file);
     if (text.find('\n') != std::string::npos) {
       display_ = ":" + text.substr(0, text.find('\n'));
       return;
@@ -114,7 +108,7 @@ bool XServer::run_tool(const std::vector<std::string>& argv, const std::filesyst
 std::optional<std::string> XServer::window_id(const std::string& title) const {
   const std::filesystem::path out = scratch_ / "xdotool-search.txt";
   if (!run_tool({"xdotool", "search", "--name", "^" + title + "$"}, out)) return std::nullopt;
-  const std::string text = read_all(out);
+  const std::string text = file_bytes(out);
   if (text.empty()) return std::nullopt;
   return text.substr(0, text.find('\n'));
 }
