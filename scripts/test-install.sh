@@ -10,7 +10,7 @@ sudo=""
 apt_get=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq)
 
 fail() { echo "test-install: $*" >&2; exit 1; }
-installed() { dpkg-query -W -f='${Status}' outro 2>/dev/null | grep -q "install ok installed"; }
+installed() { [ "$(dpkg-query -W -f='${Status}' outro 2>/dev/null)" = "install ok installed" ]; }
 
 package="$("$root/scripts/package.sh")"
 lintian --fail-on error "$package" || fail "lintian reports errors in $package"
@@ -50,17 +50,18 @@ $(diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$files") || true)"
 depends_names=" $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
 for binary in /usr/bin/outro /usr/bin/outro-render; do
   for library in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
-    file="$(ldconfig -p | awk -v name="$library" '$1 == name && /x86-64/ { print $NF; exit }')"
+    # The awk scripts read all their input: leaving early would end the writer with SIGPIPE.
+    file="$(ldconfig -p | awk -v name="$library" '$1 == name && /x86-64/ && !found { found = $NF } END { print found }')"
     [ -n "$file" ] || fail "$binary links $library, which is not installed"
     # dpkg names the file as its package ships it, /lib or /usr/lib (the same folder on Debian 12).
     real="$(readlink -f "$file")"
     owner="$(dpkg -S "*/${real##*/}" | awk -v path="${real#/usr}" '{ file = $NF; sub(/^\/usr/, "", file) }
-      file == path { sub(/:.*/, ""); print; exit }')"
+      file == path && !owner { owner = $0; sub(/:.*/, "", owner) } END { print owner }')"
     [[ "$depends_names" == *" $owner "* ]] || fail "$binary links $library of ${owner:-no package}, not in Depends: $depends"
   done
 done
 for size in 48 256 512; do
-  file "/usr/share/icons/hicolor/${size}x$size/apps/outro.png" | grep -q "PNG image data, $size x $size," ||
+  [[ "$(file "/usr/share/icons/hicolor/${size}x$size/apps/outro.png")" == *"PNG image data, $size x $size,"* ]] ||
     fail "the ${size}x$size icon is not a PNG of that size"
 done
 cmp -s /usr/share/outro/surpri~1.txt "$root/data/surpri~1.txt" || fail "the shipped credits differ from data/"
