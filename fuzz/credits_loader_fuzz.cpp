@@ -3,19 +3,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "frontends/virtual_front_end.h"
+#include "fuzz/fuzz_support.h"
 #include "show/show.h"
 #include "tests/temp_folder.h"
 
 namespace {
 
 using namespace outro;
+using fuzzing::check;
 
 // What the file format says a credits file gives: an error number, or the lines 1..L.
 struct Expected {
@@ -50,24 +49,10 @@ Expected model_of_file(std::string_view bytes) {
   return expected;
 }
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "credits loader disagrees with the file format: %s\n", what);
-  std::abort();
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) fail(what);
-}
-
 // One show, kept for the whole run: the loader sets only the credits variables and the file.
-struct Loader {
-  Loader()
-      : machine(front_end, TickClock::at_tick(0), MachineConfig{.stores_per_second = 0}), show(machine, ShowOptions{}) {
-    show.options.credits_directory = folder.path();
-  }
-  outro::testing::TempFolder folder;  // removed at exit
-  VirtualFrontEnd front_end;
-  Machine machine;
+struct Loader : fuzzing::VirtualMachine {
+  Loader() : show(machine, ShowOptions{}) { show.options.credits_directory = folder.path(); }
+  testing::TempFolder folder;  // removed at exit
   Show show;
 };
 

@@ -2,30 +2,20 @@
 // lands outside the video memory of the mode the services take to be in force.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
-#include "frontends/virtual_front_end.h"
-#include "platform/machine.h"
+#include "fuzz/fuzz_support.h"
 #include "services/display.h"
 #include "services/run_time_error.h"
 
 namespace {
 
 using namespace outro;
+using fuzzing::check;
+using fuzzing::fail;
 
 constexpr ErrorSite kSite{};  // no position: errors here are not reported
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "text console invariant broken: %s\n", what);
-  std::abort();
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) fail(what);
-}
 
 class Input {
  public:
@@ -39,15 +29,10 @@ class Input {
   std::size_t at_ = 0;
 };
 
-struct Console {
-  explicit Console(bool supports_640x480)
-      : machine(front_end, TickClock::at_tick(0),
-                MachineConfig{.stores_per_second = 0, .supports_640x480 = supports_640x480}),
-        display(machine) {
+struct Console : fuzzing::VirtualMachine {
+  explicit Console(bool supports_640x480) : VirtualMachine(supports_640x480), display(machine) {
     display.hide_cursor();
   }
-  VirtualFrontEnd front_end;
-  Machine machine;
   DisplayServices display;
 };
 

@@ -133,6 +133,7 @@ TEST(Keyboard, OnlyCtrlAloneWithScanCode46IsABreak) {
       {{0x2E, 3, true, false, false}, false},  // Ctrl+C
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << &c - cases);
     Keyboard keyboard;
     keyboard.key_pressed(c.key);
     EXPECT_EQ(keyboard.take_break_request(), c.breaks);

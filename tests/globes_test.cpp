@@ -29,6 +29,7 @@ TEST(PlotPixel, StoresLowEightBitsInsideBoundsAndNothingElse) {
       {5, -1, 1, -1},         {-32768, -32768, 1, -1}, {32767, 32767, 1, -1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     testing::ShowFixture f(1'000'000'000);  // one billed store is one nanosecond
     f.vga().set_mode(BiosMode::linear320x200);
     f.show.vars.x = static_cast<std::int16_t>(c.x);
@@ -38,7 +39,7 @@ TEST(PlotPixel, StoresLowEightBitsInsideBoundsAndNothingElse) {
     const auto& window = f.vga().linear();
     std::vector<std::uint8_t> expected(window.size(), 0);
     if (c.address >= 0) expected[c.address] = static_cast<std::uint8_t>(c.colour & 255);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), window.begin())) << c.x << "," << c.y;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), window.begin()));
     EXPECT_EQ(f.machine.now(), Nanos(1)) << "every call bills one store, drawn or not";
   }
 }

@@ -39,8 +39,9 @@ TEST(ClipToScreen, EdgeCrossingsInSinglePrecision) {
       {{10, 10, 20, 30}, true, {10, 10, 20, 30}},  // inside: untouched
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.in.x1 << "," << c.in.y1 << " " << c.in.x2 << "," << c.in.y2);
     PixelLine line = c.in;
-    ASSERT_EQ(clip_to_screen(line, kSite), c.drawn) << c.in.x1 << "," << c.in.y1 << " " << c.in.x2 << "," << c.in.y2;
+    ASSERT_EQ(clip_to_screen(line, kSite), c.drawn);
     if (!c.drawn) continue;
     EXPECT_EQ(line.x1, c.out.x1);
     EXPECT_EQ(line.y1, c.out.y1);
@@ -62,6 +63,7 @@ TEST(TraceLine, StartsAtTheLeftEndAndSetsBothEnds) {
       {{3, 3, 3, 3}, {{3, 3}}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.line.x1 << "," << c.line.y1 << " " << c.line.x2 << "," << c.line.y2);
     std::vector<std::pair<int, int>> traced;
     const std::uint32_t count = trace_line(c.line, [&](int x, int y) { traced.emplace_back(x, y); });
     EXPECT_EQ(count, traced.size());
@@ -80,6 +82,7 @@ TEST(DrawLine, RoundsEndpointsAndKeepsLowFourBitsOfColour) {
     std::uint8_t index;
   } colours[] = {{-32768, 0}, {-1, 15}, {27, 11}, {16, 0}};
   for (const auto& c : colours) {
+    SCOPED_TRACE(c.colour);
     MachineFixture m;
     m.display.set_screen_mode(12, kSite);
     m.display.draw_line(9.5f, 2.5f, 9.5f, 2.5f, c.colour, kSite);  // both round to even: (10, 2)
