@@ -1,6 +1,8 @@
 // The monitor's finished frames: what changes a picture and what does not, and the picture itself.
 #include <gtest/gtest.h>
 
+#include "frontends/virtual_front_end.h"
+#include "platform/machine.h"
 #include "platform/monitor.h"
 
 namespace outro {
@@ -89,6 +91,46 @@ TEST(BlinkPhase, CursorTogglesEveryEightRefreshesAndBlinkingCharactersEverySixte
     const RenderPhase phase = blink_phase_at(c.at, BiosMode::text80x25);
     EXPECT_EQ(phase.cursor_on, c.cursor_on);
     EXPECT_EQ(phase.blink_on, c.blink_on);
+  }
+}
+
+// The machine hands a front end one frame per refresh of a wait, each with the time of its refresh
+// and the picture of that moment; a front end that shows nothing gets none.
+TEST(FrameHandOver, EveryRefreshOfAWaitComesAsAFinishedFrameOnlyToAFrontEndThatShowsThem) {
+  struct Counting : VirtualFrontEnd {
+    bool shows = true;
+    bool shows_frames() const override { return shows; }
+    void present(const FinishedFrame& frame) override {
+      times.push_back(frame.at());
+      changes.push_back(frame.changed());
+      modes.push_back(frame.mode());
+    }
+    std::vector<Nanos> times;
+    std::vector<bool> changes;
+    std::vector<BiosMode> modes;
+  };
+  for (const bool shows : {true, false}) {
+    SCOPED_TRACE(shows);
+    Counting front_end;
+    front_end.shows = shows;
+    Machine machine(front_end, TickClock::at_tick(0));
+    machine.vga().set_mode(BiosMode::linear320x200);
+    machine.wait_for_tick_change();  // one tick: 54.9 ms, four refreshes at 70 Hz
+    if (!shows) {
+      EXPECT_TRUE(front_end.times.empty());
+      continue;
+    }
+    const Nanos period = refresh_period(BiosMode::linear320x200);
+    ASSERT_EQ(front_end.times.size(), 4u);
+    for (std::size_t i = 0; i < front_end.times.size(); ++i) {
+      EXPECT_EQ(front_end.times[i], static_cast<long>(i) * period) << i;
+      EXPECT_EQ(front_end.changes[i], i == 0) << i;
+      EXPECT_EQ(front_end.modes[i], BiosMode::linear320x200) << i;
+    }
+    machine.vga().linear()[5] = 40;
+    const FinishedFrame& last = machine.frame_now();
+    EXPECT_TRUE(last.changed());
+    EXPECT_EQ(last.picture().pixels[5], 40);
   }
 }
 
