@@ -255,23 +255,26 @@ TEST(OutroRenderOnBadCredits, MemoryRunningOutIsError7) {
   constexpr std::uint64_t kLimitBytes = 64 << 20;
 
   const SignalIgnored no_sigpipe(SIGPIPE);  // the writer learns of the reader's end from EPIPE
-  std::atomic<std::uint64_t> streamed{0};
-  std::atomic<bool> writer_done{false};
+  // The program opens the FIFO without waiting for a writer, and a FIFO without one reads as empty:
+  // the writer is connected before the program starts, through a reader of the test's own that
+  // stays open (never read) until the program has ended.
+  const int held_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held_reader, 0);
+  const int writer_fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer_fd, 0);
+  std::uint64_t streamed = 0;  // read after the join
   std::thread writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
     const std::string line = std::string(32750, 'x') + "\r";
-    while (fd >= 0 && streamed < 4 * kLimitBytes && ::write(fd, line.data(), line.size()) > 0) streamed += line.size();
-    if (fd >= 0) ::close(fd);
-    writer_done = true;
+    while (streamed < 4 * kLimitBytes) {
+      if (::write(writer_fd, line.data(), line.size()) <= 0) break;
+      streamed += line.size();
+    }
+    ::close(writer_fd);
   });
   ChildOptions options;
   options.address_space_bytes = kLimitBytes;
   const ProgramRun run = run_program(render_command(box.credits, box.snapshots), box.credits, box, options);
-  while (!writer_done) {  // a writer still waiting for a reader is let through, and then meets EPIPE
-    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ::close(held_reader);  // no reader left: the writer meets EPIPE
   writer.join();
   record("outro-render", "MemoryRunningOut (" + std::to_string(streamed >> 20) + " MiB streamed)", run);
 
