@@ -125,15 +125,23 @@ std::vector<CreditsCase> all_cases() {
   return cases;
 }
 
+// One case's credits prepared in a sandbox of its own; skipped where the case cannot be made here.
+class ProgramOnBadCredits : public ::testing::TestWithParam<CreditsCase> {
+ protected:
+  void SetUp() override {
+    if (!prepared.unavailable.empty()) GTEST_SKIP() << prepared.unavailable;
+    before = testing::folder_listing(box.credits);
+  }
 
-class OutroRenderOnBadCredits : public ::testing::TestWithParam<CreditsCase> {};
+  Sandbox box;
+  PreparedCredits prepared = GetParam().prepare(box.credits);
+  std::map<std::string, std::string> before;  // the credits folder before the run, which leaves it as it was
+};
+
+class OutroRenderOnBadCredits : public ProgramOnBadCredits {};
 
 TEST_P(OutroRenderOnBadCredits, ExitsWithTheErrorAfterTheReportAlone) {
   const CreditsCase& c = GetParam();
-  Sandbox box;
-  const PreparedCredits prepared = c.prepare(box.credits);
-  if (!prepared.unavailable.empty()) GTEST_SKIP() << prepared.unavailable;
-  const auto before = testing::folder_listing(box.credits);
 
   // A file of thousands of lines writes a few frames instead of snapshots, to stay quick; the
   // off-screen show test checks its final screen.
@@ -168,14 +176,10 @@ std::vector<CreditsCase> working_folder_cases() {
   return cases;
 }
 
-class OutroOnBadCredits : public ::testing::TestWithParam<CreditsCase> {};
+class OutroOnBadCredits : public ProgramOnBadCredits {};
 
 TEST_P(OutroOnBadCredits, OffScreenExitsWithTheErrorAndOneLine) {
   const CreditsCase& c = GetParam();
-  Sandbox box;
-  const PreparedCredits prepared = c.prepare(box.credits);
-  if (!prepared.unavailable.empty()) GTEST_SKIP() << prepared.unavailable;
-  const auto before = testing::folder_listing(box.credits);
 
   ChildOptions options;
   options.environment = {{"OUTRO_DISPLAY", "offscreen"}, {"OUTRO_SPEED", "max"}, {"OUTRO_START_TICKS", "0"},
