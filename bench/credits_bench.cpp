@@ -1,13 +1,11 @@
 // The credits scroller over a 2,000-line credits file on the 640x480 screen, with instant drawing.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "frontends/virtual_front_end.h"
 #include "show/show.h"
+#include "tests/temp_folder.h"
 
 namespace outro::bench {
 namespace {
@@ -17,22 +15,13 @@ constexpr ErrorSite kSite{};  // no position: errors here are not reported
 constexpr int kCreditLines = 2000;
 
 // A fresh folder holding a credits file of `lines` numbered lines of varied length; removed on exit.
-class CreditsFolder {
- public:
+struct CreditsFolder : testing::TempFolder {
   explicit CreditsFolder(int lines) {
-    char pattern[] = "/tmp/outro-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    path_ = pattern;
-    std::ofstream file(path_ / kCreditsFileName, std::ios::binary);
-    for (int i = 1; i <= lines; ++i) file << "Credit line " << i << std::string(static_cast<std::size_t>(i % 60), '.') << "\r\n";
+    std::string bytes;
+    for (int i = 1; i <= lines; ++i)
+      bytes += "Credit line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 60), '.') + "\r\n";
+    write(kCreditsFileName, bytes);
   }
-  ~CreditsFolder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 void BM_CreditsScroller2000Lines(benchmark::State& state) {

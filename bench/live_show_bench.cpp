@@ -20,6 +20,7 @@
 #include "bench/cpu_clock.h"
 #include "frontends/offscreen_run.h"
 #include "frontends/real_time.h"
+#include "tests/temp_folder.h"
 
 extern char** environ;
 
@@ -36,24 +37,15 @@ constexpr std::uint64_t kDefaultSpeed = 1'500'000;
 double seconds_of(Nanos n) { return static_cast<double>(n.count()) / 1e9; }
 
 // A folder holding the three-line credits file the shows read.
-struct ShowFolder {
-  ShowFolder() {
-    std::string pattern = (fs::temp_directory_path() / "outro-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    std::ofstream(path / kCreditsFileName, std::ios::binary) << kCredits;
-  }
-  ~ShowFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
+struct ShowFolder : testing::TempFolder {
+  ShowFolder() { write(kCreditsFileName, kCredits); }
 };
 
 // The moments of the show on virtual time: its length and the spiral's build-up.
 struct Timeline : ShowObserver {
   Timeline(const fs::path& credits, std::uint64_t stores_per_second) {
     VirtualFrontEnd front_end;
-    Machine machine(front_end, TickClock::at_tick(kStartTicks), MachineConfig{stores_per_second, true});
+    Machine machine(front_end, TickClock::at_tick(kStartTicks), MachineConfig{.stores_per_second = stores_per_second});
     Show show(machine, ShowOptions{credits, this});
     run_show(show);
     length = machine.now();
@@ -184,12 +176,12 @@ class OutroRun {
 // The window's whole show at the default drawing speed, without the hold.
 void BM_WindowShow(benchmark::State& state, const char* renderer) {
   ShowFolder folder;
-  const Timeline timeline(folder.path, kDefaultSpeed);
+  const Timeline timeline(folder.path(), kDefaultSpeed);
   for (auto _ : state) {
     Xvfb x;
     if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
-    OutroRun outro(folder.path, {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", "OUTRO_HOLD=0",
-                                 std::string("OUTRO_RENDERER=") + renderer});
+    OutroRun outro(folder.path(), {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", "OUTRO_HOLD=0",
+                                   std::string("OUTRO_RENDERER=") + renderer});
     if (!outro.started()) return state.SkipWithError("outro did not start");
     // The build-up measured from 0.3 s after its start (the window takes a moment to open) to its end.
     const Nanos from = timeline.spiral_start + 300ms, to = timeline.spiral_end;
@@ -212,12 +204,12 @@ BENCHMARK_CAPTURE(BM_WindowShow, gpu, "gpu")->Iterations(1)->UseRealTime()->Unit
 // The final screen held, its cursor blinking, measured for 20 s after the show drew at once.
 void BM_WindowHeldFinalScreen(benchmark::State& state, const char* renderer) {
   ShowFolder folder;
-  const Timeline timeline(folder.path, 0);
+  const Timeline timeline(folder.path(), 0);
   for (auto _ : state) {
     Xvfb x;
     if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
-    OutroRun outro(folder.path, {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", "OUTRO_SPEED=max",
-                                 std::string("OUTRO_RENDERER=") + renderer});
+    OutroRun outro(folder.path(), {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", "OUTRO_SPEED=max",
+                                   std::string("OUTRO_RENDERER=") + renderer});
     if (!outro.started()) return state.SkipWithError("outro did not start");
     const Nanos from = timeline.length + 2s, to = from + 20s;
     std::optional<Nanos> cpu_from, cpu_to;
@@ -252,12 +244,12 @@ class SlowPictureFrontEnd : public FrontEnd {
 
 void BM_SlowPictureShow(benchmark::State& state) {
   ShowFolder folder;
-  const Timeline timeline(folder.path, kDefaultSpeed);
+  const Timeline timeline(folder.path(), kDefaultSpeed);
   for (auto _ : state) {
     SlowPictureFrontEnd front_end;
     const Nanos cpu_start = process_cpu_now();
     Machine machine(front_end, TickClock::at_tick(kStartTicks), MachineConfig{kDefaultSpeed, true});
-    Show show(machine, ShowOptions{folder.path, nullptr});
+    Show show(machine, ShowOptions{folder.path(), nullptr});
     run_show(show);
     const Nanos wall = front_end.now();
     state.counters["wall_s"] = seconds_of(wall);

@@ -1,7 +1,6 @@
 // outro-render's throughput: seconds of show rendered per second of wall time, to numbered frames
 // and to an H.264 video through ffmpeg, at the default size and a small one.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "frontends/offscreen_run.h"
 #include "frontends/render/render_job.h"
 #include "frontends/render/video_encoder.h"
+#include "tests/temp_folder.h"
 
 namespace outro::bench {
 namespace {
@@ -39,9 +39,8 @@ double show_seconds(const RenderOptions& options) {
 // Renders with `with_output` applied to the options, into a fresh folder each time.
 template <typename WithOutput>
 void render(benchmark::State& state, WithOutput with_output) {
-  std::string pattern = (fs::temp_directory_path() / "outro-render-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return state.SkipWithError("no temporary folder");
-  const fs::path folder = pattern;
+  const testing::TempFolder temp;
+  const fs::path& folder = temp.path();
   RenderOptions options = render_options(static_cast<int>(state.range(0)));
   with_output(options, folder);
   const double seconds = show_seconds(options);
@@ -50,7 +49,6 @@ void render(benchmark::State& state, WithOutput with_output) {
     if (run_render(options, messages, false) != 0) state.SkipWithError("outro-render failed");
   }
   std::fclose(messages);
-  fs::remove_all(folder);
   state.counters["show_s_per_wall_s"] =
       benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
