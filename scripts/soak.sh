@@ -9,9 +9,9 @@ build="${OUTRO_BUILD_DIR:-$root/build}"
 load="$build-soak-load"
 logs="$build-soak-logs"
 
-"$root/scripts/build.sh"
-cmake -S "$root" -B "$load" >/dev/null
 rm -rf "$logs" && mkdir -p "$logs"
+"$root/scripts/build.sh" >"$logs/build.log" 2>&1 || { tail -20 "$logs/build.log" >&2; exit 1; }
+cmake -S "$root" -B "$load" >/dev/null
 
 # The load: the whole project built from scratch again and again on the same cores, in a process
 # group of its own so that it ends with the script.
