@@ -19,8 +19,8 @@ struct SettingName {
   std::string_view parameter = {};  // the web page's URL parameter; empty where it has none
 };
 
-inline constexpr SettingName kStartTicksSetting{"OUTRO_START_TICKS", "--start-ticks",
-                                                "a tick count from 0 to 1573039", "ticks"};
+inline constexpr SettingName kStartTicksSetting{"OUTRO_START_TICKS", "--start-ticks", "a tick count from 0 to 1573039",
+                                                "ticks"};
 inline constexpr SettingName kSpeedSetting{"OUTRO_SPEED", "--speed",
                                            "pixel stores per second (a positive whole number) or max", "speed"};
 inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
