@@ -122,6 +122,7 @@
 
     showStarted() {
       showStartMs = performance.now();
+      setMessage("");
       snapshotList.replaceChildren();
       body.dataset.state = "playing";
       body.dataset.plays = String(Number(body.dataset.plays || 0) + 1);

@@ -178,9 +178,13 @@ export class Browser {
     return this.child.pid;
   }
 
+  // Ends the browser as its own menu would; its helper processes may still be leaving the profile
+  // folder for a moment, so the removal waits for them.
   async close() {
-    this.child.kill("SIGTERM");
+    this.connection.send("Browser.close").catch(() => {});
+    const ended = await Promise.race([this.exited.then(() => true), new Promise((done) => setTimeout(done, 10_000, false))]);
+    if (!ended) this.child.kill("SIGKILL");
     await this.exited;
-    rmSync(this.profile, { recursive: true, force: true });
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -95,8 +95,16 @@ async function advanceVirtualTime(page, budgetMs) {
 
 const closeTab = (page) => page.send("Page.close");
 
-// The virtual length of the show at start tick 0, for the real-time run.
+// The length of the show at start tick 0 on virtual time: its paced length.
 let pacedLengthMs;
+async function pacedLength() {
+  if (pacedLengthMs === undefined) {
+    const page = await openOnVirtualTime("?ticks=0");
+    pacedLengthMs = Number((await pageState(page)).emulatedMs);
+    await closeTab(page);
+  }
+  return pacedLengthMs;
+}
 
 describe("whole shows on virtual time", () => {
   for (const ticks of [0, 655360, 1234567]) {
@@ -158,6 +166,35 @@ describe("bad credits files", () => {
     }
     await closeTab(page);
   });
+
+  test("a dropped file plays as a chosen one; one over 32 MiB is refused and the show goes on", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0&snapshots=1&speed=max");
+    await page.until("document.body.dataset.state === 'playing'", kTestClockMs);
+    const folder = mkdtempSync(join(scratch, "credits-"));
+    const empty = join(folder, "surpri~1.txt");
+    writeFileSync(empty, "");
+    const drop = async (file) => {
+      const data = { items: [], files: [file], dragOperationsMask: 1 };
+      for (const type of ["dragEnter", "dragOver", "drop"]) {
+        await page.send("Input.dispatchDragEvent", { type, x: 200, y: 150, data });
+      }
+    };
+    await drop(empty);
+    await page.until("document.body.dataset.plays === '2' && document.body.dataset.state === 'ended'", kTestClockMs);
+    assert.equal((await pageState(page)).exitStatus, "62");
+
+    const large = join(folder, "large.txt");
+    writeFileSync(large, "");
+    truncateSync(large, 32 * 1024 * 1024 + 1);
+    await page.evaluate("document.getElementById('play-again').click()");
+    await page.until("document.body.dataset.plays === '3'", kTestClockMs);
+    await drop(large);
+    await page.until("document.getElementById('message').value !== ''", kTestClockMs);
+    const state = await pageState(page);
+    assert.equal(state.message, "large.txt is larger than 32 MiB: too large to play here");
+    assert.equal(state.plays, "3");
+    await closeTab(page);
+  });
 });
 
 describe("keys", () => {
@@ -192,7 +229,7 @@ describe("URL settings", () => {
     const page = await openOnVirtualTime("?ticks=0&speed=max");
     const state = await pageState(page);
     assert.equal(state.state, "ended");
-    assert.ok(pacedLengthMs === undefined || Number(state.emulatedMs) < pacedLengthMs - 3000, JSON.stringify(state));
+    assert.ok(Number(state.emulatedMs) < (await pacedLength()) - 3000, JSON.stringify(state));
     await closeTab(page);
   });
 
@@ -240,19 +277,14 @@ describe("the page", () => {
   });
 
   test("one show on the real clock lasts its paced length within 0.5 s", kCase, async () => {
-    if (pacedLengthMs === undefined) {
-      const page = await openOnVirtualTime("?ticks=0");
-      pacedLengthMs = Number((await pageState(page)).emulatedMs);
-      await closeTab(page);
-    }
+    const paced = await pacedLength();
     const page = await browser.open(site.url + "?ticks=0");
     await page.until("document.body.dataset.state === 'ended'", kTestClockMs);
     const state = await pageState(page);
     assert.equal(state.exitStatus, "0");
-    assert.ok(Math.abs(Number(state.showMs) - pacedLengthMs) <= 500,
-              `the show took ${state.showMs} ms, paced ${pacedLengthMs} ms`);
+    assert.ok(Math.abs(Number(state.showMs) - paced) <= 500, `the show took ${state.showMs} ms, paced ${paced} ms`);
     // The machine went through the paced schedule itself, not a stretched one.
-    assert.ok(Math.abs(Number(state.emulatedMs) - pacedLengthMs) <= 1, JSON.stringify(state));
+    assert.ok(Math.abs(Number(state.emulatedMs) - paced) <= 1, JSON.stringify(state));
     await closeTab(page);
   });
 });
