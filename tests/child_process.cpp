@@ -74,6 +74,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     const rlimit limit{options.address_space_bytes, options.address_space_bytes};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
   }
+  if (options.file_size_bytes != 0) {
+    const rlimit limit{options.file_size_bytes, options.file_size_bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
   if (args[0].find('/') != std::string::npos) {
     execve(args[0].c_str(), arg_pointers.data(), env_pointers.data());
   } else {

@@ -25,6 +25,8 @@ struct ChildOptions {
   int terminal_fd = -1;
   // A limit on the child's address space (RLIMIT_AS), so that its memory can run out; none if 0.
   std::uint64_t address_space_bytes = 0;
+  // A limit on the size of each file the child writes (RLIMIT_FSIZE), a disk that fills; none if 0.
+  std::uint64_t file_size_bytes = 0;
 };
 
 class ChildProcess {

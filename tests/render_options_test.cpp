@@ -35,6 +35,8 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
       {"--snapshots s --credits c --speed 3000 --start-ticks 0", VideoFormat::mp4, kMonitorRefreshRate, 1280, 960, 0,
        3000},
       {"--frames d --size 4x3 --fps 7", VideoFormat::mp4, {7, 1}, 4, 3, std::nullopt, kDefaultStoresPerSecond},
+      {"--frames d --size 3200x2400", VideoFormat::mp4, kMonitorRefreshRate, 3200, 2400, std::nullopt,
+       kDefaultStoresPerSecond},
   };
   for (const Case& c : cases) {
     const HostResult<RenderCommandLine> parsed = parse(c.line);
@@ -64,6 +66,7 @@ TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {
       {"--frames d --size 320x200", "--size"},
       {"--frames d --size 320", "--size"},
       {"--frames d --size 0x0", "--size"},
+      {"--frames d --size 3204x2403", "--size"},
       {"--video a.mp4 --size 4x3", "even"},
       {"--frames d --fps 0", "--fps"},
       {"--frames d --fps 1001", "--fps"},

@@ -12,7 +12,6 @@ namespace outro {
 
 namespace {
 
-constexpr int kLargestWidth = 7680;
 constexpr std::uint64_t kHighestFps = 1000;
 constexpr std::array<std::string_view, 8> kValuedOptions = {"--video", "--frames", "--snapshots", "--fps",
                                                              "--size", "--start-ticks", "--speed", "--credits"};
@@ -81,7 +80,8 @@ HostStatus apply(RenderOptions& options, std::string_view name, std::string_view
     if (!options.fps) return HostError{"--fps: expected frames per second N or N/D, at most 1000" + quoted};
   } else if (name == "--size") {
     const std::optional<Size> size = parse_size(value);
-    if (!size) return HostError{"--size: expected WxH with a 4:3 aspect, at most 7680x5760, e.g. 1280x960" + quoted};
+    if (!size) return HostError{"--size: expected WxH with a 4:3 aspect, at most " + std::to_string(kLargestWidth) + "x" +
+                                          std::to_string(kLargestHeight) + ", e.g. 1280x960" + quoted};
     options.width = size->width;
     options.height = size->height;
   } else if (name == "--start-ticks") {
@@ -157,8 +157,9 @@ Frames:
          std::to_string(kMonitorRefreshRate.numerator) + "/" + std::to_string(kMonitorRefreshRate.denominator) +
          R"( = 70.087 Hz;
                      50 for a .gif); frame N shows the screen as it was at N/fps seconds
-  --size WxH         output size with a 4:3 aspect (default 1280x960); every screen mode is
-                     scaled to it by nearest neighbour, as a 4:3 monitor shows it
+  --size WxH         output size with a 4:3 aspect (default 1280x960, at most 3200x2400, where
+                     ffmpeg needs under 2 GB of memory); every screen mode is scaled to it by
+                     nearest neighbour, as a 4:3 monitor shows it
 
 The show:
   --start-ticks N    timer ticks since midnight at the start, 0 to 1573039 (default: now);
@@ -172,8 +173,11 @@ The show:
   --version          show the version
 
 A progress bar is drawn on standard error when it is a terminal.
+Each output is built beside it as .NAME.partial and put in place when complete, or removed; an
+existing folder is replaced only when it holds nothing but an earlier run's frames or snapshots.
 Exit status: 0 after the show; the run-time error number when the show ends in one (its report
-screen is rendered); 2 for a bad option, an unwritable output or a missing ffmpeg.
+screen is rendered); 2 for a bad option, an output that cannot be written or is being written by
+another run, or a missing ffmpeg; 7 when memory runs out; 128 + N after signal N.
 )";
 }
 

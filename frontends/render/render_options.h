@@ -32,6 +32,9 @@ inline constexpr FrameRate kGifFrameRate{50, 1};
 
 inline constexpr int kDefaultWidth = 1280;
 inline constexpr int kDefaultHeight = 960;
+// The largest --size: ffmpeg, its encoders' threads and look-ahead bounded, stays under 2 GB there.
+inline constexpr int kLargestWidth = 3200;
+inline constexpr int kLargestHeight = 2400;
 
 struct RenderOptions {
   std::optional<std::filesystem::path> video;

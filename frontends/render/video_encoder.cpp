@@ -18,17 +18,20 @@ namespace outro {
 
 namespace {
 
-// libx264 and libvpx need even dimensions in yuv420p; the options make sure of it.
+// libx264 and libvpx need even dimensions in yuv420p; the options make sure of it. The encoders'
+// memory grows with their threads (by default 1.5 per core) and x264's look-ahead: both are bounded
+// so that the largest size stays under 2 GB on any machine.
 std::vector<std::string> codec_arguments(VideoFormat format) {
   switch (format) {
     case VideoFormat::mp4:
-      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
-              "-f", "mp4"};
+      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads", "8", "-x264-params", "rc-lookahead=20",
+              "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4"};
     case VideoFormat::mkv:
-      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-f", "matroska"};
+      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads", "8", "-x264-params", "rc-lookahead=20",
+              "-pix_fmt", "yuv420p", "-f", "matroska"};
     case VideoFormat::webm:
       return {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
-              "-pix_fmt", "yuv420p", "-f", "webm"};
+              "-threads", "8", "-pix_fmt", "yuv420p", "-f", "webm"};
     case VideoFormat::gif:
       // Every frame has at most 256 colours: a palette per frame keeps them exact.
       return {"-vf",
@@ -182,10 +185,15 @@ HostStatus VideoEncoder::finish() {
   pipe_ = -1;
   const int status = wait_for_child();
   if (status < 0) return failure(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  const std::string message = last_line(messages_);
+  // At -loglevel error ffmpeg says nothing unless something failed; ffmpeg 5 exits with status 0
+  // even when its last writes failed (a full disk), having said so.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (message.empty()) return {};
+    return failure("ffmpeg reported: " + message);
+  }
   const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
                                             : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
-  const std::string message = last_line(messages_);
   return failure(message.empty() ? how : how + ": " + message);
 }
 

@@ -1,0 +1,368 @@
+// The outputs of outro-render and of outro's snapshot folder, tried as a careless user and a
+// hostile environment would: links in the way, a missing folder, a full disk, two runs on one
+// output, an earlier longer run, an interrupted run, the largest size. Each case gives the status,
+// the one standard-error line and what is in the output's folder afterwards; nothing outside it
+// changes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "indexed_png.h"
+#include "show/show.h"
+#include "temp_folder.h"
+
+namespace outro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildOptions;
+using testing::ChildProcess;
+
+constexpr std::chrono::minutes kRunLimit{5};  // far above any run here; a run still going fails
+const std::string kRender = OUTRO_BINARY_DIR "/outro-render";
+const std::string kOutro = OUTRO_BINARY_DIR "/outro";
+const std::string kCredits = "credit 1\r\ncredit 2\r\n";
+
+std::string file_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The folder's entries, sorted and recursive: "NAME" for a file, "NAME/" for a folder and
+// "NAME -> TARGET" for a symbolic link.
+std::vector<std::string> listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink()) {
+      names.push_back(name + " -> " + fs::read_symlink(entry.path()).string());
+    } else {
+      names.push_back(entry.is_directory() ? name + "/" : name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether `line` matches `pattern`, in which one '*' stands for any text.
+bool matches(const std::string& line, const std::string& pattern) {
+  const std::size_t star = pattern.find('*');
+  if (star == std::string::npos) return line == pattern;
+  return line.size() >= pattern.size() - 1 && line.starts_with(pattern.substr(0, star)) &&
+         line.ends_with(pattern.substr(star + 1));
+}
+
+// Whether the process `pid` (every process if 0) holds a file open whose name starts with `prefix`.
+bool holds_open(pid_t pid, const std::string& prefix) {
+  std::error_code ignored;
+  const auto holds = [&](const fs::path& process) {
+    for (const fs::directory_entry& fd : fs::directory_iterator(process / "fd", ignored)) {
+      if (fs::read_symlink(fd.path(), ignored).string().starts_with(prefix)) return true;
+    }
+    return false;
+  };
+  if (pid != 0) return holds(fs::path("/proc") / std::to_string(pid));
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", ignored)) {
+    if (holds(process.path())) return true;
+  }
+  return false;
+}
+
+// Waits until `ready` holds, failing the test after the run limit.
+bool wait_until(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+struct ProgramRun {
+  std::optional<int> status;  // none: killed at the run limit
+  std::string err;
+  std::string out;
+};
+
+// One case's folders: credits, the folder outputs go to, and a file outside it that links point at.
+struct Box {
+  testing::TempFolder root;
+  fs::path credits = root.make_folder("credits");
+  fs::path work = root.make_folder("work");
+  fs::path scratch = root.make_folder("scratch");
+  fs::path victim = root.write("victim", "not to be written\n");
+  Box() { root.write("credits/" + std::string(kCreditsFileName), kCredits); }
+
+  fs::path at(const std::string& name) const { return work / name; }
+
+  std::vector<std::string> render_command(std::vector<std::string> args, const fs::path& credits_folder = {}) const {
+    args.insert(args.begin(), {kRender, "--credits", (credits_folder.empty() ? credits : credits_folder).string(),
+                               "--start-ticks", "4321", "--speed", "max", "--size", "160x120", "--fps", "10"});
+    return args;
+  }
+  ChildOptions outro_options(const fs::path& snapshots) const {
+    ChildOptions options;
+    options.directory = credits;
+    options.environment = {{"OUTRO_DISPLAY", "offscreen"}, {"OUTRO_SPEED", "max"}, {"OUTRO_START_TICKS", "4321"},
+                           {"OUTRO_SNAPSHOTS", snapshots.string()}};
+    return options;
+  }
+  ProgramRun run(const std::vector<std::string>& argv, ChildOptions options = {}) const {
+    options.stdout_file = scratch / "stdout";
+    options.stderr_file = scratch / "stderr";
+    ProgramRun result;
+    result.status = ChildProcess(argv, options).wait_for_exit(kRunLimit);
+    result.err = file_bytes(options.stderr_file);
+    result.out = file_bytes(options.stdout_file);
+    return result;
+  }
+};
+
+using Contents = std::vector<std::pair<std::string, std::string>>;
+
+// The folder's listing with the bytes of each file.
+Contents contents(const fs::path& folder) {
+  Contents files;
+  for (const std::string& name : listing(folder)) {
+    files.emplace_back(name, name.ends_with('/') ? "" : file_bytes(folder / name));
+  }
+  return files;
+}
+
+// What the same command writes into a fresh folder: the output expected.
+Contents fresh_output(const std::vector<std::string>& args, const Box& box) {
+  Box fresh;
+  std::vector<std::string> command = fresh.render_command(args);
+  for (std::string& arg : command) {
+    if (arg.starts_with(box.work.string())) arg = (fresh.work / fs::path(arg).lexically_relative(box.work)).string();
+  }
+  const ProgramRun run = fresh.run(command);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return contents(fresh.work);
+}
+
+// A FIFO for credits, held open here for writing so that the program blocks reading it (and never
+// meets its end) until release() writes the credits.
+class CreditsFifo {
+ public:
+  explicit CreditsFifo(const fs::path& folder) : file_(folder / kCreditsFileName) {
+    ::mkfifo(file_.c_str(), 0644);
+    fd_ = ::open(file_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~CreditsFifo() { release(); }
+  void release() {
+    if (fd_ < 0) return;
+    [[maybe_unused]] const ssize_t written = ::write(fd_, kCredits.data(), kCredits.size());
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  fs::path file_;
+  int fd_ = -1;
+};
+
+struct Case {
+  std::string name;
+  bool needs_ffmpeg;
+  std::function<ProgramRun(Box&)> act;
+  std::optional<int> status;
+  std::string line;  // the standard-error line, W standing for the work folder; '*' for any text
+  std::function<void(const Box&)> expect_on_disk;
+};
+
+std::function<void(const Box&)> only(std::vector<std::string> names) {
+  return [names](const Box& box) { EXPECT_EQ(listing(box.work), names); };
+}
+
+// A second run on the output of a first that is blocked reading its credits: refused at once.
+ProgramRun second_run_while_first_writes(Box& box, const std::vector<std::string>& args, const std::string& staging,
+                                  std::vector<std::string> second_args) {
+  const fs::path fifo_folder = box.root.make_folder("fifo-credits");
+  CreditsFifo fifo(fifo_folder);
+  ChildOptions first_options;
+  first_options.stdout_file = box.scratch / "first-stdout";
+  first_options.stderr_file = box.scratch / "first-stderr";
+  ChildProcess first(box.render_command(args, fifo_folder), first_options);
+  // The output is started before the credits are read, and the FIFO drops what is written into it
+  // while no reader holds it: the credits are written once the first run has opened them.
+  EXPECT_TRUE(wait_until([&] { return fs::exists(box.at(staging)); })) << "the first run never started its output";
+  EXPECT_TRUE(wait_until([&] { return holds_open(first.pid(), (fifo_folder / kCreditsFileName).string()); }))
+      << "the first run never opened its credits";
+  const ProgramRun second = box.run(box.render_command(second_args));
+  fifo.release();
+  EXPECT_EQ(first.wait_for_exit(kRunLimit), 0) << file_bytes(first_options.stderr_file);
+  return second;
+}
+
+// A run interrupted by `signal` once it has written some frames.
+ProgramRun interrupted_video(Box& box, int signal) {
+  ChildOptions options;
+  options.stdout_file = box.scratch / "stdout";
+  options.stderr_file = box.scratch / "stderr";
+  ChildProcess child({kRender, "--credits", box.credits.string(), "--speed", "max", "--size", "320x240", "--video",
+                      box.at("show.mp4").string(), "--frames", box.at("frames").string()},
+                     options);
+  const fs::path partial = box.at(".frames.partial");
+  EXPECT_TRUE(wait_until([&] {
+    std::error_code missing;
+    return std::distance(fs::directory_iterator(partial, missing), fs::directory_iterator()) >= 20;
+  })) << "no frames written";
+  child.send_signal(signal);
+  ProgramRun run;
+  run.status = child.wait_for_exit(kRunLimit);
+  run.err = file_bytes(options.stderr_file);
+  EXPECT_FALSE(holds_open(0, box.work.string() + "/")) << "ffmpeg was left running";
+  return run;
+}
+
+std::vector<Case> cases() {
+  return {
+      {"a symbolic link in a --frames folder", false,
+       [](Box& box) {
+         fs::create_directory(box.at("frames"));
+         fs::create_symlink(box.victim, box.at("frames/000000.png"));
+         return box.run(box.render_command({"--frames", box.at("frames")}));
+       },
+       2, "outro-render: --frames: W/frames holds 000000.png, a symbolic link; give a new or empty folder",
+       [](const Box& box) { only({"frames/", "frames/000000.png -> " + box.victim.string()})(box); }},
+      {"a symbolic link in a --snapshots folder", false,
+       [](Box& box) {
+         fs::create_directory(box.at("snapshots"));
+         fs::create_symlink(box.victim, box.at("snapshots/0001-final.png"));
+         return box.run(box.render_command({"--snapshots", box.at("snapshots")}));
+       },
+       2, "outro-render: --snapshots: W/snapshots holds 0001-final.png, a symbolic link; give a new or empty folder",
+       [](const Box& box) { only({"snapshots/", "snapshots/0001-final.png -> " + box.victim.string()})(box); }},
+      {"a symbolic link as the --video file", true,
+       [](Box& box) {
+         fs::create_symlink(box.victim, box.at("show.mp4"));
+         return box.run(box.render_command({"--video", box.at("show.mp4")}));
+       },
+       2, "outro-render: --video: W/show.mp4 is a symbolic link; name the file or folder itself",
+       [](const Box& box) { only({"show.mp4 -> " + box.victim.string()})(box); }},
+      {"a --frames folder holding other files is refused, not emptied", false,
+       [](Box& box) {
+         fs::create_directory(box.at("frames"));
+         box.root.write("work/frames/notes.txt", "mine");
+         box.root.write("work/frames/000001.png", "mine too");
+         return box.run(box.render_command({"--frames", box.at("frames")}));
+       },
+       2, "outro-render: --frames: W/frames holds notes.txt, which no earlier run wrote; give a new or empty folder",
+       only({"frames/", "frames/000001.png", "frames/notes.txt"})},
+      {"OUTRO_SNAPSHOTS in a folder that does not exist", false,
+       [](Box& box) { return box.run({kOutro}, box.outro_options(box.at("missing/snapshots"))); }, 2,
+       "outro: OUTRO_SNAPSHOTS: no folder W/missing for W/missing/snapshots", only({})},
+      {"a full disk under OUTRO_SNAPSHOTS", false,
+       [](Box& box) {
+         ChildOptions options = box.outro_options(box.at("snapshots"));
+         options.file_size_bytes = 512;
+         return box.run({kOutro}, options);
+       },
+       2, "outro: OUTRO_SNAPSHOTS: cannot write W/snapshots/*: File too large", only({})},
+      {"a full disk under --frames", false,
+       [](Box& box) {
+         ChildOptions options;
+         options.file_size_bytes = 1024;
+         return box.run(box.render_command({"--frames", box.at("frames")}), options);
+       },
+       2, "outro-render: --frames: cannot write W/frames/*.png: File too large", only({})},
+      {"a full disk under --video", true,
+       [](Box& box) {
+         ChildOptions options;
+         options.file_size_bytes = 1024;
+         return box.run(box.render_command({"--video", box.at("show.mp4")}), options);
+       },
+       2, "outro-render: cannot write the video W/show.mp4: ffmpeg *: File too large", only({})},
+      {"two --snapshots runs at once with different start ticks", false,
+       [](Box& box) {
+         return second_run_while_first_writes(box, {"--snapshots", box.at("snapshots")}, ".snapshots.partial",
+                                              {"--snapshots", box.at("snapshots"), "--start-ticks", "99"});
+       },
+       2, "outro-render: --snapshots: another run is writing W/snapshots; try again when it has ended",
+       [](const Box& box) { EXPECT_EQ(contents(box.work), fresh_output({"--snapshots", box.at("snapshots")}, box)); }},
+      {"two --video runs at once on one file", true,
+       [](Box& box) {
+         return second_run_while_first_writes(box, {"--video", box.at("show.mp4")}, ".show.mp4.partial",
+                                              {"--video", box.at("show.mp4")});
+       },
+       2, "outro-render: --video: another run is writing W/show.mp4; try again when it has ended",
+       [](const Box& box) {
+         only({"show.mp4"})(box);
+         EXPECT_GT(fs::file_size(box.at("show.mp4")), 1000u);
+       }},
+      {"--frames into the folder of an earlier, longer run", false,
+       [](Box& box) {
+         const ProgramRun earlier = box.run(box.render_command({"--frames", box.at("frames"), "--fps", "30"}));
+         EXPECT_EQ(earlier.status, 0) << earlier.err;
+         return box.run(box.render_command({"--frames", box.at("frames")}));
+       },
+       0, "", [](const Box& box) { EXPECT_EQ(contents(box.work), fresh_output({"--frames", box.at("frames")}, box)); }},
+      {"SIGTERM during --video", true, [](Box& box) { return interrupted_video(box, SIGTERM); }, 128 + SIGTERM,
+       "outro-render: stopped by SIGTERM; the unfinished outputs were removed", only({})},
+      {"SIGINT during --video", true, [](Box& box) { return interrupted_video(box, SIGINT); }, 128 + SIGINT,
+       "outro-render: stopped by SIGINT; the unfinished outputs were removed", only({})},
+      {"SIGHUP during --video", true, [](Box& box) { return interrupted_video(box, SIGHUP); }, 128 + SIGHUP,
+       "outro-render: stopped by SIGHUP; the unfinished outputs were removed", only({})},
+      {"the largest --size", false,
+       [](Box& box) { return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3200x2400", "--fps", "1"})); },
+       0, "",
+       [](const Box& box) {
+         const auto first = testing::read_indexed_png(box.at("frames/000000.png"));
+         ASSERT_TRUE(first);
+         EXPECT_EQ(first->width, 3200);
+       }},
+      {"a --size above the largest", false,
+       [](Box& box) { return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3204x2403"})); }, 2,
+       "outro-render: --size: expected WxH with a 4:3 aspect, at most 3200x2400, e.g. 1280x960 (got \"3204x2403\")",
+       only({})},
+  };
+}
+
+void expect_case(const Case& c) {
+  Box box;
+  const ProgramRun run = c.act(box);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.out, "");
+  if (c.line.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    std::string line = c.line;
+    for (std::size_t w = 0; (w = line.find("W/", w)) != std::string::npos; w += box.work.string().size()) {
+      line.replace(w, 1, box.work.string());
+    }
+    EXPECT_TRUE(run.err.ends_with('\n') && run.err.find('\n') == run.err.size() - 1) << run.err;
+    EXPECT_TRUE(matches(run.err.substr(0, run.err.find('\n')), line)) << run.err << "expected: " << line;
+  }
+  c.expect_on_disk(box);
+  // Nothing outside the output: the victim and the credits as they were, no other file anywhere.
+  EXPECT_EQ(file_bytes(box.victim), "not to be written\n");
+  EXPECT_EQ(file_bytes(box.credits / kCreditsFileName), kCredits);
+  for (const fs::directory_entry& entry : fs::directory_iterator(box.root.path())) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name == "credits" || name == "work" || name == "scratch" || name == "victim" || name == "fifo-credits")
+        << name;
+  }
+}
+
+TEST(ProgramOutputs, EveryCaseEndsWithItsStatusItsLineAndOnlyItsOutputOnDisk) {
+  const bool have_ffmpeg = testing::program_installed("ffmpeg");
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    if (!c.needs_ffmpeg || have_ffmpeg) expect_case(c);
+  }
+}
+
+}  // namespace
+}  // namespace outro
