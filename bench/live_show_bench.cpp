@@ -173,6 +173,30 @@ class OutroRun {
   bool exited_ = false;
 };
 
+// outro's CPU between two moments since its start, taken from samples while it runs.
+struct CpuBetween {
+  CpuBetween(Nanos from_start, Nanos to_start) : from(from_start), to(to_start) {}
+  void sample(const OutroRun& outro) {
+    if (taken == 2 || outro.since_start() < (taken == 0 ? from : to)) return;
+    const std::optional<Nanos> cpu = outro.cpu();
+    if (!cpu) return;
+    (taken == 0 ? at_from : at_to) = *cpu;
+    ++taken;
+  }
+  bool done() const { return taken == 2; }
+  double percent() const { return 100.0 * seconds_of(at_to - at_from) / seconds_of(to - from); }
+
+  Nanos from, to;
+  Nanos at_from{0}, at_to{0};
+  int taken = 0;  // samples taken: at `from`, then at `to`
+};
+
+// outro in a window on the Xvfb, with `settings` and the renderer added.
+OutroRun window_run(const Xvfb& x, const fs::path& folder, const char* renderer, const char* setting) {
+  return OutroRun(folder, {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", setting,
+                           std::string("OUTRO_RENDERER=") + renderer});
+}
+
 // The window's whole show at the default drawing speed, without the hold.
 void BM_WindowShow(benchmark::State& state, const char* renderer) {
   ShowFolder folder;
@@ -180,21 +204,16 @@ void BM_WindowShow(benchmark::State& state, const char* renderer) {
   for (auto _ : state) {
     Xvfb x;
     if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
-    OutroRun outro(folder.path(), {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", "OUTRO_HOLD=0",
-                                   std::string("OUTRO_RENDERER=") + renderer});
+    OutroRun outro = window_run(x, folder.path(), renderer, "OUTRO_HOLD=0");
     if (!outro.started()) return state.SkipWithError("outro did not start");
     // The build-up measured from 0.3 s after its start (the window takes a moment to open) to its end.
-    const Nanos from = timeline.spiral_start + 300ms, to = timeline.spiral_end;
-    std::optional<Nanos> cpu_from, cpu_to;
-    while (!outro.ended_within(10ms)) {
-      if (!cpu_from && outro.since_start() >= from) cpu_from = outro.cpu();
-      if (!cpu_to && outro.since_start() >= to) cpu_to = outro.cpu();
-    }
-    if (outro.exit_status != 0 || !cpu_from || !cpu_to) return state.SkipWithError("the show did not run through");
+    CpuBetween spiral{timeline.spiral_start + 300ms, timeline.spiral_end};
+    while (!outro.ended_within(10ms)) spiral.sample(outro);
+    if (outro.exit_status != 0 || !spiral.done()) return state.SkipWithError("the show did not run through");
     state.counters["wall_s"] = seconds_of(outro.wall);
     state.counters["paced_s"] = seconds_of(timeline.length);
     state.counters["cpu_percent"] = 100.0 * seconds_of(outro.total_cpu) / seconds_of(outro.wall);
-    state.counters["spiral_cpu_percent"] = 100.0 * seconds_of(*cpu_to - *cpu_from) / seconds_of(to - from);
+    state.counters["spiral_cpu_percent"] = spiral.percent();
     state.counters["peak_MiB"] = outro.peak_mib;
   }
 }
@@ -208,18 +227,13 @@ void BM_WindowHeldFinalScreen(benchmark::State& state, const char* renderer) {
   for (auto _ : state) {
     Xvfb x;
     if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
-    OutroRun outro(folder.path(), {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", "OUTRO_SPEED=max",
-                                   std::string("OUTRO_RENDERER=") + renderer});
+    OutroRun outro = window_run(x, folder.path(), renderer, "OUTRO_SPEED=max");
     if (!outro.started()) return state.SkipWithError("outro did not start");
-    const Nanos from = timeline.length + 2s, to = from + 20s;
-    std::optional<Nanos> cpu_from, cpu_to;
-    while (!cpu_to && !outro.ended_within(50ms)) {
-      if (!cpu_from && outro.since_start() >= from) cpu_from = outro.cpu();
-      if (cpu_from && outro.since_start() >= to) cpu_to = outro.cpu();
-    }
-    if (!cpu_to) return state.SkipWithError("outro ended before the hold was measured");
+    CpuBetween hold{timeline.length + 2s, timeline.length + 22s};
+    while (!hold.done() && !outro.ended_within(50ms)) hold.sample(outro);
+    if (!hold.done()) return state.SkipWithError("outro ended before the hold was measured");
     outro.terminate();
-    state.counters["cpu_percent"] = 100.0 * seconds_of(*cpu_to - *cpu_from) / seconds_of(to - from);
+    state.counters["cpu_percent"] = hold.percent();
     state.counters["peak_MiB"] = outro.peak_mib;
   }
 }
