@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +52,12 @@ struct Timeline : ShowObserver {
     run_show(show);
     length = machine.now();
   }
-  void scene_ended(const Show& show, std::string_view scene) override {
-    if (scene == "detuning") spiral_start = show.machine.now();
-  }
+  // The spiral's scene opens with a 2 s pause on a blank screen; the build-up follows it.
   void pause_started(const Show& show, std::string_view scene) override {
-    if (scene == "spiral" && spiral_end == Nanos(0)) spiral_end = show.machine.now();
+    if (scene == "spiral") spiral_start = show.machine.now() + 2s;
+  }
+  void scene_ended(const Show& show, std::string_view scene) override {
+    if (scene == "spiral") spiral_end = show.machine.now();
   }
   Nanos length{0}, spiral_start{0}, spiral_end{0};
 };
@@ -72,16 +75,21 @@ std::optional<Nanos> process_cpu(pid_t pid) {
   return total;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+// Starts `argv` with `environment`; `quiet` sends its standard error to /dev/null.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, bool quiet = false) {
   std::vector<char*> args, env;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
   env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   // posix_spawn starts the child without copying this process's pages, so its peak is its own.
-  if (posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), env.data()) != 0) return 0;
-  return pid;
+  const int failed = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? 0 : pid;
 }
 
 // A private Xvfb, 1600x1200 so that the window opens at twice 640x480.
@@ -91,7 +99,7 @@ class Xvfb {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
-                 {});
+                 {}, true);  // it reports every display number it finds taken
     close(fds[1]);
     std::string number;
     char c = 0;
@@ -207,6 +215,7 @@ void BM_WindowShow(benchmark::State& state, const char* renderer) {
     OutroRun outro = window_run(x, folder.path(), renderer, "OUTRO_HOLD=0");
     if (!outro.started()) return state.SkipWithError("outro did not start");
     // The build-up measured from 0.3 s after its start (the window takes a moment to open) to its end.
+    if (timeline.spiral_end < timeline.spiral_start + 1s) return state.SkipWithError("no spiral build-up seen");
     CpuBetween spiral{timeline.spiral_start + 300ms, timeline.spiral_end};
     while (!outro.ended_within(10ms)) spiral.sample(outro);
     if (outro.exit_status != 0 || !spiral.done()) return state.SkipWithError("the show did not run through");

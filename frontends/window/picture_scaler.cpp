@@ -58,6 +58,7 @@ const std::vector<PixelRect>& PictureScaler::draw(const IndexedFrame& picture, c
     fill(target, place.x + place.width, place.y, target.width, place.y + place.height, colours.black);
     draw_source_rect(picture, colours, target, 0, picture.width, 0, picture.height);
     drawn_.assign({PixelRect{0, 0, target.width, target.height}});
+    last_pixels_ = picture.pixels;
   } else {
     for (int tile_row = 0; tile_row * kTileSize < picture.height; ++tile_row) {
       find_changed_runs(picture, tile_row);
@@ -66,7 +67,6 @@ const std::vector<PixelRect>& PictureScaler::draw(const IndexedFrame& picture, c
       }
     }
   }
-  last_pixels_ = picture.pixels;
   valid_ = true;
   return drawn_;
 }
@@ -87,6 +87,8 @@ void PictureScaler::find_changed_runs(const IndexedFrame& picture, int tile_row)
           std::memcmp(&picture.pixels[row + static_cast<std::size_t>(x0)], &last_pixels_[row + static_cast<std::size_t>(x0)],
                       static_cast<std::size_t>(width)) != 0;
     }
+    // The copy of the last picture follows row by row: most rows of most frames stay the same.
+    std::memcpy(&last_pixels_[row], &picture.pixels[row], static_cast<std::size_t>(picture.width));
   }
   for (int c = 0; c < columns;) {
     if (!changed[static_cast<std::size_t>(c)]) {

@@ -36,7 +36,8 @@ class PictureScaler {
 
  private:
   void prepare_mapping(int picture_width, int picture_height, PixelRect place);
-  // Leaves in runs_ the picture rectangles of the changed tiles of one row of tiles, merged across.
+  // Leaves in runs_ the picture rectangles of the changed tiles of one row of tiles, merged across,
+  // and takes the changed rows into the copy of the last picture.
   void find_changed_runs(const IndexedFrame& picture, int tile_row);
   // Draws the picture's columns [x0, x1) of rows [y0, y1), scaled, and records the rectangle.
   void draw_source_rect(const IndexedFrame& picture, const SurfaceColours& colours, PixelBuffer target, int x0,
