@@ -26,4 +26,6 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_FRONTENDS=OFF \
   -DOUTRO_FONT_SOURCE="$host/font_data.cpp" >/dev/null
 cmake --build "$build" -j "$(nproc)"
-echo "The page is in $build/site: serve it with  cd $build/site && python3 -m http.server  and open http://127.0.0.1:8000/"
+echo "The page is in $build/site. Serve it with"
+echo "  cd $build/site && python3 -m http.server --bind 127.0.0.1 8000"
+echo "and open http://127.0.0.1:8000/"

@@ -5,6 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-debian.sh" web web-test
 "$root/scripts/build-web.sh" >/dev/null
-[ -x "${OUTRO_BUILD_DIR:-$root/build}/outro-render" ] || "$root/scripts/build.sh"
+[ -x "${OUTRO_BUILD_DIR:-$root/build}/outro" ] || "$root/scripts/build.sh"
 export OUTRO_WEB_SITE="${OUTRO_WEB_BUILD_DIR:-$root/build-web}/site"
 node --test "$root/tests/web/page_test.mjs"

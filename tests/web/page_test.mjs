@@ -252,6 +252,38 @@ describe("URL settings", () => {
 });
 
 describe("the page", () => {
+  test("a double-click, F11 and the button each toggle full screen", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0");
+    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
+    const click = async (selector, clickCount) => {
+      const { x, y } = await page.evaluate(`(() => { const r = document.querySelector("${selector}").getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+      for (let count = 1; count <= clickCount; ++count) {
+        for (const type of ["mousePressed", "mouseReleased"]) {
+          await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: count });
+        }
+      }
+    };
+    const f11 = async () => {
+      for (const type of ["rawKeyDown", "keyUp"]) {
+        await page.send("Input.dispatchKeyEvent", { type, key: "F11", code: "F11", windowsVirtualKeyCode: 122 });
+      }
+    };
+    const fullScreen = "document.fullscreenElement?.id === 'stage'";
+    const windowed = "document.fullscreenElement === null";
+    await click("#stage", 2);
+    await page.until(fullScreen, kTestClockMs);
+    await f11();
+    await page.until(windowed, kTestClockMs);
+    await f11();
+    await page.until(fullScreen, kTestClockMs);
+    await click("#stage", 2);
+    await page.until(windowed, kTestClockMs);
+    await click("#full-screen", 1);
+    await page.until(fullScreen, kTestClockMs);
+    await closeTab(page);
+  });
+
   test(".wasm and .js weigh at most 100 KB gzipped together", kCase, () => {
     const gzipped = ["outro.wasm", "outro.js", "page.js"].reduce(
       (sum, file) => sum + gzipSync(readFileSync(join(siteDir, file)), { level: 9 }).length, 0);
