@@ -13,10 +13,10 @@ set(dist_source "${CMAKE_SOURCE_DIR}/dist")
 set(dist_build "${CMAKE_BINARY_DIR}/dist")
 
 # gzip_file(SOURCE TARGET): TARGET is SOURCE compressed as Debian ships documentation (no name or
-# time stamp inside, so the package is reproducible), written whole under a temporary name.
+# time stamp inside, so the package is reproducible), written whole under a fresh temporary name.
 function(gzip_file source target)
   add_custom_command(OUTPUT "${target}"
-    COMMAND sh -c "gzip -9nc \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"" gzip_file "${source}" "${target}"
+    COMMAND sh -c "rm -f \"$2.tmp\" && gzip -9nc \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"" gzip_file "${source}" "${target}"
     DEPENDS "${source}" VERBATIM)
 endfunction()
 

@@ -78,10 +78,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Written under a temporary name and renamed, so the icon is whole or absent.
+  // Written under a temporary name and renamed, so the icon is whole or absent; a link left under
+  // the temporary name is removed, never written through.
   const std::filesystem::path target = argv[6];
   std::filesystem::path temporary = target;
   temporary += ".tmp";
+  std::error_code error;
+  std::filesystem::remove(temporary, error);
   png_image result{};
   result.version = PNG_IMAGE_VERSION;
   result.width = static_cast<png_uint_32>(size);
@@ -91,7 +94,6 @@ int main(int argc, char** argv) {
     std::filesystem::remove(temporary);
     return fail(temporary.string() + ": " + result.message);
   }
-  std::error_code error;
   std::filesystem::rename(temporary, target, error);
   if (error) return fail(target.string() + ": " + error.message());
   return 0;
