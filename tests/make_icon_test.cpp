@@ -51,9 +51,10 @@ testing::ProgramRun make_icon(const testing::TempFolder& folder, const std::vect
 
 TEST(MakeIcon, IconPixelsAreExactAreaWeightedMeans) {
   testing::TempFolder folder;
-  const fs::path picture = write_grey_png(folder.path() / "p.png", 3, {0, 30, 60,  //
-                                                                       90, 120, 150,  //
-                                                                       180, 210, 240});
+  const fs::path picture = write_grey_png(folder.path() / "p.png", 3,
+                                          {0, 30, 60,     //
+                                           90, 120, 150,  //
+                                           180, 210, 240});
   struct Case {
     std::array<std::string, 4> left_top_side_size;
     std::vector<int> reds;
@@ -90,9 +91,9 @@ TEST(MakeIcon, BadUseWritesNothing) {
   const fs::path picture = write_grey_png(folder.path() / "p.png", 1, {255});
   const fs::path icon = folder.path() / "icon.png";
   const std::vector<std::vector<std::string>> lines = {
-      {picture.string(), "0", "0", "0", "48", icon.string()},      // empty square
-      {picture.string(), "0", "0", "1", "x", icon.string()},       // not a number
-      {picture.string(), "0", "0", "1", "5000", icon.string()},    // too large
+      {picture.string(), "0", "0", "0", "48", icon.string()},    // empty square
+      {picture.string(), "0", "0", "1", "x", icon.string()},     // not a number
+      {picture.string(), "0", "0", "1", "5000", icon.string()},  // too large
       {(folder.path() / "none.png").string(), "0", "0", "1", "1", icon.string()},
       {picture.string(), "0", "0", "1", "1", (folder.path() / "no" / "icon.png").string()},
       {picture.string(), "0", "0", "1"},

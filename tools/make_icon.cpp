@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,8 +42,8 @@ std::int64_t overlap(int index, int out, int side, int size) {
 int main(int argc, char** argv) {
   int left = 0, top = 0, side = 0, size = 0;
   if (argc != 7 || !parse_number(argv[2], left) || !parse_number(argv[3], top) || !parse_number(argv[4], side) ||
-      !parse_number(argv[5], size) || side <= 0 || side > 4096 || size <= 0 || size > 4096 ||
-      std::abs(left) > 4096 || std::abs(top) > 4096) {
+      !parse_number(argv[5], size) || side <= 0 || side > 4096 || size <= 0 || size > 4096 || std::abs(left) > 4096 ||
+      std::abs(top) > 4096) {
     return fail("usage: make_icon SOURCE.png LEFT TOP SIDE SIZE OUT.png");
   }
 
