@@ -159,13 +159,15 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
     TerminalSize terminal;
     std::string starts;  // how the single row of the image begins
     bool clears_images;
+    int top, left;
   };
   const std::vector<Case> cases = {
-      // Cells of 8x16 pixels; the bottom row is kept free, the image is 100x37 cells.
-      {"TERM=foot", {100, 40, 800, 640}, "\x1bP", false},
-      {"TERM=xterm-kitty", {100, 40, 800, 640}, "\x1b_Ga=d,d=A,q=2\x1b\\\x1b_G", true},
+      // Cells of 8x16 pixels; the bottom row is kept free. The sixel image is the frame's own
+      // 640x480 pixels (80x30 cells), the kitty image is scaled to 100x37 cells.
+      {"TERM=foot", {100, 40, 800, 640}, "\x1bP", false, 5, 11},
+      {"TERM=xterm-kitty", {100, 40, 800, 640}, "\x1b_Ga=d,d=A,q=2\x1b\\\x1b_G", true, 2, 1},
       // Without the pixel size only symbols can be placed.
-      {"TERM=foot", {100, 40, 0, 0}, "", false},
+      {"TERM=foot", {100, 40, 0, 0}, "", false, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term + (c.terminal.pixel_width ? " with" : " without") + " pixel size");
@@ -180,8 +182,8 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
     }
     ASSERT_EQ(picture.rows.size(), 1u);
     EXPECT_EQ(picture.rows[0].rfind(c.starts, 0), 0u) << picture.rows[0].substr(0, 40);
-    EXPECT_EQ(picture.top, 2);
-    EXPECT_EQ(picture.left, 1);
+    EXPECT_EQ(picture.top, c.top);
+    EXPECT_EQ(picture.left, c.left);
   }
 }
 

@@ -1,6 +1,6 @@
 // The terminal front end's bounds and readings: usable sizes, picture plans, glyph screens read
 // back as characters, the locale's character set, plain lines for terminals without cursor
-// addressing, kitty images, and key reading that never waits.
+// addressing, block symbols, kitty images, and key reading that never waits.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/block_symbols.h"
 #include "frontends/terminal/glyph_screen.h"
 #include "frontends/terminal/kitty_image.h"
 #include "frontends/terminal/picture_cells.h"
@@ -64,10 +65,11 @@ TEST(TerminalPicturePlan, PicturesStayWithinTheTerminalAndASmallMultipleOfTheSou
       {"kitty 320x200", PictureKind::kitty, 320, 200, {240, 60, 3840, 2160}, PictureKind::kitty, 177, 59, 320, 200},
       // ... and fewer where the cells hold fewer.
       {"kitty small", PictureKind::kitty, 640, 480, {40, 13, 320, 208}, PictureKind::kitty, 32, 12, 256, 192},
-      // A sixel image is at most twice the source.
-      {"sixel 4K", PictureKind::sixel, 640, 480, {240, 60, 3840, 2160}, PictureKind::sixel, 78, 26, 1248, 936},
+      // A sixel image is at most twice the source and 640 pixels wide.
+      {"sixel 4K", PictureKind::sixel, 640, 480, {240, 60, 3840, 2160}, PictureKind::sixel, 39, 13, 624, 468},
       {"sixel 320x200", PictureKind::sixel, 320, 200, {240, 60, 3840, 2160}, PictureKind::sixel, 39, 13, 624, 468},
-      {"sixel fits", PictureKind::sixel, 640, 480, {100, 40, 800, 640}, PictureKind::sixel, 100, 37, 800, 592},
+      {"sixel 320x200 small cells", PictureKind::sixel, 320, 200, {200, 60, 1000, 600}, PictureKind::sixel, 128, 48, 640, 480},
+      {"sixel fits", PictureKind::sixel, 640, 480, {100, 40, 800, 640}, PictureKind::sixel, 80, 30, 640, 480},
       // Without a pixel size only symbols, of at most 320x120 cells.
       {"no pixel size", PictureKind::kitty, 640, 480, {100, 40, 0, 0}, PictureKind::symbols, 100, 37, 0, 0},
       {"huge", PictureKind::symbols, 640, 480, {65535, 65535, 0, 0}, PictureKind::symbols, 320, 120, 0, 0},
@@ -205,6 +207,34 @@ TEST(TerminalPlainRows, RowsArePrintedAsTheyChangeAndScrollsPrintOnlyWhatCameIn)
   EXPECT_EQ(log.lines_for({"x", "", "y", ""}), "x\ny\n");
 }
 
+TEST(TerminalBlockSymbols, OnePixelLinesStayBrightInEveryColourDepth) {
+  IndexedFrame frame = blank_frame();
+  frame.palette[12] = Rgb8{255, 85, 85};
+  for (int x = 0; x < 640; ++x) frame.pixels[static_cast<std::size_t>(100 * 640 + x)] = 12;  // one row lit
+  struct Case {
+    ColourDepth depth;
+    bool utf8;
+    std::string colour;  // how the line's colour is named
+  };
+  for (const Case& c : {Case{ColourDepth::direct, true, "38;2;255;85;85"}, Case{ColourDepth::indexed256, true, "38;5;203"},
+                        Case{ColourDepth::indexed16, true, "91"}, Case{ColourDepth::direct, false, "48;2;255;85;85"}}) {
+    SCOPED_TRACE(c.colour);
+    // 40x15 cells of 16x32 source pixels, halves of 16x16: row 100 lies in the upper half of row 3.
+    const std::vector<std::string> rows = block_symbol_rows(frame, 40, 15, c.depth, c.utf8);
+    ASSERT_EQ(rows.size(), 15u);
+    const std::string& lit = rows[3];
+    EXPECT_NE(lit.find(c.colour), std::string::npos) << lit;
+    EXPECT_EQ(lit.find("\u2580") != std::string::npos, c.utf8) << "upper halves only in UTF-8";
+    for (const std::string& row : rows) {
+      EXPECT_EQ(row.substr(row.size() - 4), "\x1b[0m");
+      if (!c.utf8) {
+        EXPECT_EQ(std::count_if(row.begin(), row.end(), [](char b) { return (b & 0x80) != 0; }), 0);
+      }
+    }
+    EXPECT_EQ(rows[0].find("38;"), std::string::npos) << "blank rows are spaces on colour 0: " << rows[0];
+  }
+}
+
 // The kitty sequences' payload, decoded and inflated.
 std::vector<std::uint8_t> kitty_pixels(const std::string& sequences, std::string& keys) {
   std::string base64;
@@ -242,8 +272,14 @@ std::vector<std::uint8_t> kitty_pixels(const std::string& sequences, std::string
 TEST(TerminalKittyImage, TheFramesOwnPixelsCompressedOrBoxFilteredToFewer) {
   IndexedFrame frame = blank_frame();
   for (int y = 0; y < 480; ++y) frame.pixels[static_cast<std::size_t>(y * 640 + 1)] = 15;  // a line at x = 1
+  // Noise in the lower half, so that the image takes more than one chunk.
+  std::uint32_t noise = 1;
+  for (std::size_t i = 640 * 240; i < frame.pixels.size(); ++i) {
+    noise = noise * 1664525 + 1013904223;
+    frame.pixels[i] = static_cast<std::uint8_t>(noise >> 28);
+  }
   std::string keys;
-  std::vector<std::uint8_t> rgb = kitty_pixels(kitty_image(frame, 100, 37, 640, 480), keys);
+  std::vector<std::uint8_t> rgb = kitty_pixels(KittyImages().image(frame, 100, 37, 640, 480), keys);
   EXPECT_EQ(keys.substr(0, keys.find('|', keys.find('|') + 1)),
             "a=d,d=A,q=2|a=T,f=24,o=z,q=2,C=1,s=640,v=480,c=100,r=37,m=1");
   EXPECT_EQ(keys.substr(keys.rfind('|', keys.size() - 2) + 1), "m=0|");
@@ -251,8 +287,10 @@ TEST(TerminalKittyImage, TheFramesOwnPixelsCompressedOrBoxFilteredToFewer) {
   EXPECT_EQ(rgb[3], 240) << "the line's red, exactly";
   EXPECT_EQ(rgb[0], 0);
   // Half the size: each pixel is the mean of four, the line's colour halved.
+  KittyImages images;
+  images.image(frame, 100, 37, 640, 480);  // a larger one before: buffers kept are resized
   keys.clear();
-  rgb = kitty_pixels(kitty_image(frame, 40, 15, 320, 240), keys);
+  rgb = kitty_pixels(images.image(frame, 40, 15, 320, 240), keys);
   EXPECT_NE(keys.find("s=320,v=240,c=40,r=15"), std::string::npos) << keys;
   ASSERT_EQ(rgb.size(), 320u * 240 * 3);
   EXPECT_EQ(rgb[0], 120);

@@ -16,29 +16,40 @@ constexpr std::size_t kChunkBytes = 4096;  // the protocol's largest base64 payl
 constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // RGB of the frame at `width` x `height`: each destination pixel the mean of the source pixels
-// it covers.
-std::vector<std::uint8_t> rgb_at(const IndexedFrame& frame, int width, int height) {
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-  std::size_t out = 0;
+// it covers; at the frame's own size, its colours.
+void rgb_at(const IndexedFrame& frame, int width, int height, std::vector<std::uint8_t>& rgb) {
+  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  std::uint8_t* out = rgb.data();
+  if (width == frame.width && height == frame.height) {
+    for (const std::uint8_t index : frame.pixels) {
+      const Rgb8 c = frame.palette[index];
+      *out++ = c.r;
+      *out++ = c.g;
+      *out++ = c.b;
+    }
+    return;
+  }
+  std::vector<int> x_starts(static_cast<std::size_t>(width) + 1);
+  for (int x = 0; x <= width; ++x) x_starts[static_cast<std::size_t>(x)] = x * frame.width / width;
   for (int y = 0; y < height; ++y) {
     const int y0 = y * frame.height / height, y1 = std::max(y0 + 1, (y + 1) * frame.height / height);
     for (int x = 0; x < width; ++x) {
-      const int x0 = x * frame.width / width, x1 = std::max(x0 + 1, (x + 1) * frame.width / width);
-      unsigned r = 0, g = 0, b = 0, count = 0;
+      const int x0 = x_starts[static_cast<std::size_t>(x)];
+      const int x1 = std::max(x0 + 1, x_starts[static_cast<std::size_t>(x) + 1]);
+      unsigned r = 0, g = 0, b = 0;
       for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx) {
           const Rgb8 c = frame.palette[frame.pixels[static_cast<std::size_t>(sy * frame.width + sx)]];
           r += c.r;
           g += c.g;
           b += c.b;
-          ++count;
         }
-      rgb[out++] = static_cast<std::uint8_t>(r / count);
-      rgb[out++] = static_cast<std::uint8_t>(g / count);
-      rgb[out++] = static_cast<std::uint8_t>(b / count);
+      const unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+      *out++ = static_cast<std::uint8_t>(r / count);
+      *out++ = static_cast<std::uint8_t>(g / count);
+      *out++ = static_cast<std::uint8_t>(b / count);
     }
   }
-  return rgb;
 }
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {
@@ -55,21 +66,31 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
-std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::vector<std::uint8_t> out(size);
-  // The fastest level: the frames are mostly runs of one colour, which any level packs well.
-  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 1) != Z_OK) return {};
-  out.resize(size);
-  return out;
+// Whether `bytes` fitted into `out` whole.
+bool deflate_into(std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& out) {
+  // Run-length matches only: the frames are mostly runs of one colour, which this packs about as
+  // well as full matching at a fraction of the cost.
+  z_stream stream{};
+  if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+  out.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+  stream.next_in = bytes.data();
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const bool whole = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  out.resize(whole ? stream.total_out : 0);
+  deflateEnd(&stream);
+  return whole;
 }
 
 }  // namespace
 
-std::string kitty_image(const IndexedFrame& frame, int columns, int rows, int max_width, int max_height) {
+std::string KittyImages::image(const IndexedFrame& frame, int columns, int rows, int max_width, int max_height) {
   const int width = std::clamp(max_width, 1, frame.width);
   const int height = std::clamp(max_height, 1, frame.height);
-  const std::string payload = base64(deflated(rgb_at(frame, width, height)));
+  rgb_at(frame, width, height, rgb_);
+  if (!deflate_into(rgb_, deflated_)) return {};
+  const std::string payload = base64(deflated_);
   std::string out = "\x1b_Ga=d,d=A,q=2\x1b\\";
   std::string_view rest = payload;
   bool first = true;

@@ -14,7 +14,8 @@ namespace outro {
 enum class PictureKind { symbols, sixel, kitty };
 
 // Where and how large a picture of display aspect 4:3 is drawn. Symbols take at most 320x120
-// cells; a sixel image at most twice the source's width (and three quarters of that in height);
+// cells; a sixel image at most twice the source's width and at most 640 pixels wide (and three
+// quarters of that in height);
 // a kitty image carries at most the source's own pixels, which the terminal scales to its cells.
 struct PicturePlan {
   PictureKind kind = PictureKind::symbols;
@@ -44,8 +45,8 @@ class PictureCells {
   std::string_view clear_images() const;
 
  private:
-  struct Chafa;
-  std::unique_ptr<Chafa> chafa_;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace outro

@@ -1,0 +1,131 @@
+// Half-block pictures: the dominant lit palette index of each half cell, then SGR runs.
+#include "frontends/terminal/block_symbols.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace outro {
+
+namespace {
+
+constexpr std::string_view kUpperHalf = "\u2580";
+
+// The colour index that covers most of the source pixels in [x0, x1) x [y0, y1), not counting 0;
+// 0 when none is lit.
+class DominantColour {
+ public:
+  std::uint8_t of(const IndexedFrame& frame, int x0, int x1, int y0, int y1) {
+    std::uint8_t best = 0;
+    std::uint16_t best_count = 0;
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* row = &frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)];
+      for (int x = x0; x < x1; ++x) {
+        const std::uint8_t index = row[x];
+        if (index == 0) continue;
+        if (counts_[index]++ == 0) touched_.push_back(index);
+        if (counts_[index] > best_count || (counts_[index] == best_count && index < best)) {
+          best_count = counts_[index];
+          best = index;
+        }
+      }
+    }
+    for (const std::uint8_t index : touched_) counts_[index] = 0;
+    touched_.clear();
+    return best;
+  }
+
+ private:
+  std::array<std::uint16_t, 256> counts_{};
+  std::vector<std::uint8_t> touched_;
+};
+
+// The xterm colour cube's nearest level (0, 95, 135, 175, 215, 255) for one component.
+int cube_level(int value) { return value < 48 ? 0 : value < 115 ? 1 : (value - 35) / 40; }
+
+// The nearest of the 16 standard colours (ANSI order: bit 0 red, bit 1 green, bit 2 blue, 8 bright).
+int nearest_ansi(Rgb8 c) {
+  int best = 0;
+  long best_distance = -1;
+  for (int i = 0; i < 16; ++i) {
+    const int level = i & 8 ? 255 : 170, base = i & 8 ? 85 : 0;
+    const int r = i & 1 ? level : base, g = i & 2 ? level : base, b = i & 4 ? level : base;
+    const long distance = (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b);
+    if (best_distance < 0 || distance < best_distance) {
+      best_distance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void append_colour(std::string& out, bool foreground, Rgb8 c, ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::direct:
+      out += foreground ? "38;2;" : "48;2;";
+      out += std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+      break;
+    case ColourDepth::indexed256:
+      out += foreground ? "38;5;" : "48;5;";
+      out += std::to_string(16 + 36 * cube_level(c.r) + 6 * cube_level(c.g) + cube_level(c.b));
+      break;
+    case ColourDepth::indexed16: {
+      const int ansi = nearest_ansi(c);
+      out += std::to_string((foreground ? 30 : 40) + (ansi & 8 ? 60 : 0) + (ansi & 7));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> block_symbol_rows(const IndexedFrame& frame, int columns, int rows, ColourDepth depth,
+                                           bool utf8) {
+  const int halves = utf8 ? 2 : 1;
+  const int sample_rows = rows * halves;
+  // The colour index of each half cell, row by row of halves.
+  std::vector<std::uint8_t> samples(static_cast<std::size_t>(columns) * static_cast<std::size_t>(sample_rows));
+  DominantColour dominant;
+  for (int sy = 0; sy < sample_rows; ++sy) {
+    const int y0 = sy * frame.height / sample_rows;
+    const int y1 = std::max(y0 + 1, (sy + 1) * frame.height / sample_rows);
+    for (int x = 0; x < columns; ++x) {
+      const int x0 = x * frame.width / columns;
+      const int x1 = std::max(x0 + 1, (x + 1) * frame.width / columns);
+      samples[static_cast<std::size_t>(sy) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)] =
+          dominant.of(frame, x0, x1, y0, y1);
+    }
+  }
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* upper = &samples[static_cast<std::size_t>(row * halves) * static_cast<std::size_t>(columns)];
+    const std::uint8_t* lower = upper + (halves - 1) * columns;
+    std::string line;
+    int foreground = -1, background = -1;
+    for (int x = 0; x < columns; ++x) {
+      const bool split = upper[x] != lower[x];
+      const bool new_background = lower[x] != background;
+      const bool new_foreground = split && upper[x] != foreground;
+      if (new_background || new_foreground) {
+        line += "\x1b[";
+        if (new_foreground) append_colour(line, true, frame.palette[upper[x]], depth);
+        if (new_foreground && new_background) line += ';';
+        if (new_background) append_colour(line, false, frame.palette[lower[x]], depth);
+        line += 'm';
+        background = lower[x];
+        if (new_foreground) foreground = upper[x];
+      }
+      if (split) {
+        line += kUpperHalf;
+      } else {
+        line += ' ';
+      }
+    }
+    line += "\x1b[0m";
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+}  // namespace outro

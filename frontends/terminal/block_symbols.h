@@ -1,0 +1,21 @@
+// Pictures as block symbols: each cell an upper and a lower half (U+2580 in the upper half's colour
+// on the lower half's), or outside UTF-8 a space in the cell's one colour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace outro {
+
+// The colours a terminal's SGR sequences can name.
+enum class ColourDepth { direct, indexed256, indexed16 };
+
+// The frame over `columns` x `rows` cells, one self-contained string per row (colours set within,
+// reset at its end). Each half cell takes the lit colour that covers most of the source pixels it
+// spans (colour 0 where none is lit), so that the show's one-pixel lines and dots stay bright.
+std::vector<std::string> block_symbol_rows(const IndexedFrame& frame, int columns, int rows, ColourDepth depth,
+                                           bool utf8);
+
+}  // namespace outro
