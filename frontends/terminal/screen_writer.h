@@ -34,7 +34,7 @@ struct ScreenJob {
 // the terminal, each turned into the least time before the next picture.
 struct PictureBudget {
   Nanos least_interval{kNanosPerSecond / 25};
-  double cpu_share = 0.04;
+  double cpu_share = 0.06;
   double bytes_per_second = 2'000'000;
 };
 

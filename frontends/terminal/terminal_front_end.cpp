@@ -27,10 +27,10 @@ namespace {
 
 constexpr char kCtrlC = 0x03;
 // How long the screen being written may take to finish when the terminal is given back.
-constexpr int kStopTimeoutMs = 50;
-// A SIGINT is a break request, which the show sees only when it next prints: if it has not ended
-// by then, the program ends at once, so that an interrupt never goes unanswered.
-constexpr Nanos kBreakGrace{kNanosPerSecond * 120 / 1000};
+constexpr int kStopTimeoutMs = 40;
+// A SIGINT is a break request, which the show sees only when it next prints: if the show has not
+// ended this long after one, the program ends at once, so that an interrupt never goes unanswered.
+constexpr Nanos kBreakGrace{kNanosPerSecond * 3 / 20};
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:

@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // How long the terminal may take to accept the mode changes before the program goes on without.
-constexpr int kModeTimeoutMs = 100;
+constexpr int kModeTimeoutMs = 25;
 
 // A file description of the terminal behind `fd` of its own, non-blocking; -1 when there is none.
 int open_own(int fd, int access) {
