@@ -1,6 +1,8 @@
 // outro-render's throughput: seconds of show rendered per second of wall time, to numbered frames
-// and to an H.264 video through ffmpeg, at the default size and a small one.
+// and to an H.264 video through ffmpeg, at the default size and a small one; and ffmpeg's peak
+// memory at the largest size.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -66,6 +68,22 @@ void BM_RenderVideoMp4(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RenderVideoMp4)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The largest --size bounds ffmpeg's memory (target: under 2 GB). The peak of every child waited
+// for so far is the encoder's at this size, the largest; 10 frames a second keep the run short, and
+// the encoder's memory depends on the picture size, its threads and its look-ahead, not the rate.
+void BM_FfmpegPeakMemoryAtLargestSize(benchmark::State& state) {
+  if (!find_ffmpeg()) return state.SkipWithError("ffmpeg is not installed");
+  render(state, [](RenderOptions& options, const fs::path& folder) {
+    options.video = folder / "show.mp4";
+    options.video_format = VideoFormat::mp4;
+    options.fps = FrameRate{10, 1};
+  });
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  state.counters["ffmpeg_peak_MiB"] = static_cast<double>(children.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_FfmpegPeakMemoryAtLargestSize)->Arg(kLargestWidth)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace outro::bench

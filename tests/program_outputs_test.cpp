@@ -261,6 +261,11 @@ std::vector<Case> cases() {
        },
        2, "outro-render: --frames: W/frames holds notes.txt, which no earlier run wrote; give a new or empty folder",
        only({"frames/", "frames/000001.png", "frames/notes.txt"})},
+      {"--frames and --snapshots into one folder", false,
+       [](Box& box) {
+         return box.run(box.render_command({"--frames", box.at("both"), "--snapshots", box.at("both/")}));
+       },
+       2, "outro-render: --frames and --snapshots need folders of their own", only({})},
       {"OUTRO_SNAPSHOTS in a folder that does not exist", false,
        [](Box& box) { return box.run({kOutro}, box.outro_options(box.at("missing/snapshots"))); }, 2,
        "outro: OUTRO_SNAPSHOTS: no folder W/missing for W/missing/snapshots", only({})},

@@ -30,6 +30,15 @@ HostStatus with_option(const char* option, HostStatus status) {
   return HostError{std::string(option) + ": " + status.error().message};
 }
 
+// Whether two paths name one place, "D" and "./D/" alike.
+bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const auto place = [](const std::filesystem::path& path) {
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path);
+    return full.has_filename() ? full : full.parent_path();
+  };
+  return place(a) == place(b);
+}
+
 // Everything that can be found wrong before the show runs.
 HostStatus check_outputs(const RenderOptions& options, std::optional<std::filesystem::path>& ffmpeg) {
   if (!std::filesystem::is_directory(options.credits_directory)) {
@@ -45,7 +54,12 @@ HostStatus check_outputs(const RenderOptions& options, std::optional<std::filesy
   if (options.frames_directory) {
     if (HostStatus usable = FrameFiles::check(*options.frames_directory); !usable) return with_option("--frames", usable);
   }
-  if (options.snapshot_directory) return with_option("--snapshots", SnapshotWriter::check(*options.snapshot_directory));
+  if (options.snapshot_directory) {
+    if (options.frames_directory && same_place(*options.frames_directory, *options.snapshot_directory)) {
+      return HostError{"--frames and --snapshots need folders of their own"};
+    }
+    return with_option("--snapshots", SnapshotWriter::check(*options.snapshot_directory));
+  }
   return {};
 }
 
