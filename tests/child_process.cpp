@@ -131,14 +131,19 @@ std::optional<int> run_to_end(const std::vector<std::string>& argv, const ChildO
   return child.wait_for_exit(timeout);
 }
 
+std::vector<std::string> with_peak_memory(const std::filesystem::path& peak_file,
+                                          const std::vector<std::string>& argv) {
+  std::vector<std::string> command = {OUTRO_BINARY_DIR "/tests/peak_memory", peak_file.string()};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
 ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& scratch, ChildOptions options,
                        std::chrono::milliseconds timeout, PeakMemory peak) {
   options.stdout_file = scratch / "stdout";
   options.stderr_file = scratch / "stderr";
   const std::filesystem::path peak_file = scratch / "peak-kib";
-  std::vector<std::string> command;
-  if (peak == PeakMemory::measured) command = {OUTRO_BINARY_DIR "/tests/peak_memory", peak_file.string()};
-  command.insert(command.end(), argv.begin(), argv.end());
+  const std::vector<std::string> command = peak == PeakMemory::measured ? with_peak_memory(peak_file, argv) : argv;
   const auto start = std::chrono::steady_clock::now();
   ProgramRun run;
   run.status = run_to_end(command, options, timeout);

@@ -66,6 +66,10 @@ struct ProgramRun {
 
 enum class PeakMemory { unmeasured, measured };
 
+// `argv` started through the tests' peak_memory tool, which writes the program's own peak resident
+// memory in KiB into `peak_file` (the test's own memory is not counted).
+std::vector<std::string> with_peak_memory(const std::filesystem::path& peak_file, const std::vector<std::string>& argv);
+
 // Runs `argv` to its end (killed after `timeout`) with its standard output and error caught in the
 // files "stdout" and "stderr" of `scratch`. A measured run goes through the tests' peak_memory tool,
 // which reports the program's own peak memory, not the test's.

@@ -20,7 +20,6 @@ using testing::PseudoTerminal;
 using testing::TempFolder;
 
 const std::string kOutro = OUTRO_BINARY_DIR "/outro";
-const std::string kPeakMemory = OUTRO_BINARY_DIR "/tests/peak_memory";
 constexpr auto kShowTimeout = 180s;
 constexpr long kMemoryBoundKiB = 64 * 1024;
 
@@ -50,7 +49,7 @@ ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::o
   pty.start_reading();
   ShowRun run;
   {
-    ChildProcess child({kPeakMemory, peak_file, kOutro}, options);
+    ChildProcess child(testing::with_peak_memory(peak_file, {kOutro}), options);
     pty.close_slave();
     run.status = child.wait_for_exit(kShowTimeout);
   }
