@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages of the given purposes (build, test, bench, sanitize, package,
 # format, web, web-test) that are missing; does nothing when all are present.
-# Usage: setup-debian.sh PURPOSE...
-# apt's messages go to standard error.
+# Usage: setup-debian.sh [--list] PURPOSE...
+# apt's messages go to standard error; --list prints the purposes' packages and installs nothing.
 set -euo pipefail
 
 # One list per purpose; each script asks only for the purposes it needs.
@@ -31,13 +31,16 @@ packages_for() {
   esac
 }
 
-(($#)) || { echo "usage: setup-debian.sh PURPOSE... (build, test, bench, sanitize, package, format, web, web-test)" >&2; exit 2; }
+list_only=0
+[ "${1:-}" != --list ] || { list_only=1; shift; }
+(($#)) || { echo "usage: setup-debian.sh [--list] PURPOSE... (build, test, bench, sanitize, package, format, web, web-test)" >&2; exit 2; }
 wanted=()
 for purpose in "$@"; do
   list="$(packages_for "$purpose")"
   read -ra names <<<"$list"
   wanted+=("${names[@]}")
 done
+((!list_only)) || { echo "${wanted[*]}"; exit 0; }
 
 missing=()
 for p in "${wanted[@]}"; do
