@@ -310,7 +310,8 @@ TEST_F(WindowShow, OnXvfbLoadsOpenGlOnlyWhenTheGpuIsAskedFor) {
     SCOPED_TRACE(c.renderer.value_or("unset"));
     start({{"OUTRO_RENDERER", c.renderer}});
     ASSERT_TRUE(wait_for_window());
-    EXPECT_EQ(maps_opengl(outro->pid()), c.opengl);
+    // Sanitized runs name SDL's own software renderer (SDL_RENDER_DRIVER), which needs no OpenGL.
+    EXPECT_EQ(maps_opengl(outro->pid()), c.opengl && !std::getenv("SDL_RENDER_DRIVER"));
     outro->send_signal(SIGTERM);
     EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
   }
