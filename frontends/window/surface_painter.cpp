@@ -1,5 +1,6 @@
 // The way to the screen without OpenGL: the picture scaled here into the window's surface, and only
 // the rectangles that changed sent to the display.
+#include <string_view>
 #include <vector>
 
 #include "frontends/window/picture_scaler.h"
@@ -78,8 +79,9 @@ class SurfacePainter final : public WindowPainter {
 }  // namespace
 
 std::unique_ptr<WindowPainter> make_surface_painter(SDL_Window* window) {
-  // Without this SDL may back the window surface with an OpenGL texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // On X11 the surface is shared memory sent with MIT-SHM; without this hint SDL may back it with an
+  // OpenGL texture. Other drivers keep SDL's choice: some have no surface of their own.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return std::make_unique<SurfacePainter>(window);
 }
 
