@@ -1,6 +1,7 @@
 // Probes the host's display for hardware rendering before any OpenGL library is loaded, and the
 // OpenGL renderer's name after.
 #include "frontends/window/painter_choice.h"
+#include "frontends/window/x_display_name.h"
 
 #include <SDL_syswm.h>
 #include <unistd.h>
@@ -16,10 +17,7 @@ namespace {
 // An X display that the program reaches through a socket of this host and that offers direct
 // rendering; a remote display or Xvfb offers only indirect or software OpenGL.
 bool x11_renders_directly(Display* display) {
-  const std::string_view name = DisplayString(display);
-  const std::size_t colon = name.rfind(':');
-  const std::string_view host = name.substr(0, colon == std::string_view::npos ? 0 : colon);
-  if (!host.empty() && host != "unix" && host.front() != '/') return false;  // across the network
+  if (x_display_is_remote(DisplayString(display))) return false;
   int opcode = 0, event = 0, error = 0;
   return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
          XQueryExtension(display, "DRI2", &opcode, &event, &error);
