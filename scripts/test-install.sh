@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it with lintian, installs it with apt-get (so that its
 # dependencies are resolved for real), checks the installed files, the menu entry, the manual pages
-# and a whole show run from the installed tree, then removes it again and checks that nothing is left.
+# (valid, and outro-render(1) describing every option of --help) and a whole show run from the
+# installed tree, then removes it again and checks that nothing is left.
 # Refuses to run while a package named outro is installed, rather than replace it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -73,6 +74,10 @@ entry() { sed -n "s/^$1=//p" /usr/share/applications/outro.desktop; }
   fail "the menu entry does not start outro in /usr/share/outro"
 appstream="$(appstreamcli validate --no-net /usr/share/metainfo/outro.metainfo.xml 2>&1 || true)"
 ! grep -q '^E:' <<<"$appstream" || fail "AppStream metadata has errors: $appstream"
+manual="$(LC_ALL=C MANWIDTH=200 man -l /usr/share/man/man1/outro-render.1.gz 2>/dev/null)"
+for option in $(/usr/bin/outro-render --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
+  [[ "$manual" == *"$option"* ]] || fail "outro-render(1) does not describe $option"
+done
 for page in /usr/share/man/man6/outro.6.gz /usr/share/man/man1/outro-render.1.gz; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "man --warnings $page: $warnings"
