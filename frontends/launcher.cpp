@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "frontends/live_front_end.h"
 #include "frontends/offscreen_run.h"
+#include "frontends/run_interrupt.h"
 #include "frontends/show_settings.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/window/window_front_end.h"
@@ -76,8 +78,20 @@ int run_off_screen(const HostSettings& settings) {
   OffscreenOptions options;
   options.start_ticks = start_ticks_or_now(settings.start_ticks);
   options.stores_per_second = settings.stores_per_second;
-  if (settings.snapshot_directory) options.snapshot_directory = *settings.snapshot_directory;
-  const OffscreenResult result = run_offscreen(options);
+  // Snapshots in the making are removed when a signal ends the run, as outro-render's outputs are.
+  std::optional<RunInterrupt> interrupt;
+  if (settings.snapshot_directory) {
+    options.snapshot_directory = *settings.snapshot_directory;
+    interrupt.emplace();
+    options.frame_sink = [&](const FinishedFrame&) { interrupt->check(); };
+  }
+  OffscreenResult result;
+  try {
+    result = run_offscreen(options);
+  } catch (const Interrupted& stop) {
+    std::fprintf(stderr, "outro: stopped by SIG%s; the unfinished snapshots were removed\n", sigabbrev_np(stop.signal));
+    return 128 + stop.signal;
+  }
   if (!result.snapshots_written) {  // the snapshots are missing: that failure is the one reported
     std::fprintf(stderr, "outro: OUTRO_SNAPSHOTS: %s\n", result.snapshots_written.error().message.c_str());
     return 2;

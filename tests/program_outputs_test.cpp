@@ -79,6 +79,12 @@ bool holds_open(pid_t pid, const std::string& prefix) {
   return false;
 }
 
+// The number of entries in `folder`; 0 while it does not exist.
+std::ptrdiff_t entries_in(const fs::path& folder) {
+  std::error_code missing;
+  return std::distance(fs::directory_iterator(folder, missing), fs::directory_iterator());
+}
+
 // Waits until `ready` holds, failing the test after the run limit.
 bool wait_until(const std::function<bool()>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
@@ -214,16 +220,31 @@ ProgramRun interrupted_video(Box& box, int signal) {
   ChildProcess child({kRender, "--credits", box.credits.string(), "--speed", "max", "--size", "320x240", "--video",
                       box.at("show.mp4").string(), "--frames", box.at("frames").string()},
                      options);
-  const fs::path partial = box.at(".frames.partial");
-  EXPECT_TRUE(wait_until([&] {
-    std::error_code missing;
-    return std::distance(fs::directory_iterator(partial, missing), fs::directory_iterator()) >= 20;
-  })) << "no frames written";
+  EXPECT_TRUE(wait_until([&] { return entries_in(box.at(".frames.partial")) >= 20; })) << "no frames written";
   child.send_signal(signal);
   ProgramRun run;
   run.status = child.wait_for_exit(kRunLimit);
   run.err = file_bytes(options.stderr_file);
   EXPECT_FALSE(holds_open(0, box.work.string() + "/")) << "ffmpeg was left running";
+  return run;
+}
+
+// outro's off-screen run with snapshots stopped by SIGTERM once it has written some: its 2,000
+// credits each give a snapshot, so the run is far from its end.
+ProgramRun interrupted_snapshots(Box& box) {
+  std::string credits;
+  for (int i = 0; i < 2000; ++i) credits += "credit " + std::to_string(i) + "\r\n";
+  box.root.write("credits/" + std::string(kCreditsFileName), credits);
+  ChildOptions options = box.outro_options(box.at("snapshots"));
+  options.stdout_file = box.scratch / "stdout";
+  options.stderr_file = box.scratch / "stderr";
+  ChildProcess child({kOutro}, options);
+  EXPECT_TRUE(wait_until([&] { return entries_in(box.at(".snapshots.partial")) >= 3; })) << "no snapshots written";
+  child.send_signal(SIGTERM);
+  ProgramRun run;
+  run.status = child.wait_for_exit(kRunLimit);
+  run.err = file_bytes(options.stderr_file);
+  box.root.write("credits/" + std::string(kCreditsFileName), kCredits);  // as the other cases leave it
   return run;
 }
 
@@ -320,6 +341,8 @@ std::vector<Case> cases() {
        "outro-render: stopped by SIGINT; the unfinished outputs were removed", only({})},
       {"SIGHUP during --video", true, [](Box& box) { return interrupted_video(box, SIGHUP); }, 128 + SIGHUP,
        "outro-render: stopped by SIGHUP; the unfinished outputs were removed", only({})},
+      {"SIGTERM during outro's snapshots", false, interrupted_snapshots, 128 + SIGTERM,
+       "outro: stopped by SIGTERM; the unfinished snapshots were removed", only({})},
       {"the largest --size", false,
        [](Box& box) { return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3200x2400", "--fps", "1"})); },
        0, "",

@@ -10,7 +10,7 @@
 #include "frontends/render/frame_files.h"
 #include "frontends/render/frame_sampler.h"
 #include "frontends/render/progress_bar.h"
-#include "frontends/render/render_interrupt.h"
+#include "frontends/run_interrupt.h"
 #include "frontends/render/video_encoder.h"
 #include "frontends/show_settings.h"
 #include "frontends/snapshot_writer.h"
@@ -72,7 +72,7 @@ OffscreenOptions show_options(const RenderOptions& options) {
 }
 
 // The run itself; an interrupting signal throws Interrupted out of it once the outputs are gone.
-int render(const RenderOptions& options, std::FILE* messages, bool progress, RenderInterrupt& interrupt) {
+int render(const RenderOptions& options, std::FILE* messages, bool progress, RunInterrupt& interrupt) {
   auto fail = [&](const HostStatus& failed) {
     interrupt.check();  // a signal that made ffmpeg fail is the cause to report
     std::fprintf(messages, "outro-render: %s\n", failed.error().message.c_str());
@@ -147,7 +147,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, Ren
 }  // namespace
 
 int run_render(const RenderOptions& options, std::FILE* messages, bool progress) {
-  RenderInterrupt interrupt;
+  RunInterrupt interrupt;
   try {
     return render(options, messages, progress, interrupt);
   } catch (const Interrupted& stop) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frontends/host_result.h"
-#include "frontends/render/render_interrupt.h"
+#include "frontends/run_interrupt.h"
 #include "frontends/render/render_options.h"
 #include "platform/render.h"
 
@@ -27,7 +27,7 @@ std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat
 
 class VideoEncoder {
  public:
-  explicit VideoEncoder(RenderInterrupt& interrupt) : interrupt_(interrupt) {}
+  explicit VideoEncoder(RunInterrupt& interrupt) : interrupt_(interrupt) {}
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
   // A run that did not finish ends ffmpeg at once (SIGKILL): its file is being discarded.
@@ -47,7 +47,7 @@ class VideoEncoder {
   // Waits for ffmpeg to end: its wait status, or -1 with errno. An interrupting signal throws.
   int wait_for_child();
 
-  RenderInterrupt& interrupt_;
+  RunInterrupt& interrupt_;
   std::filesystem::path shown_;
   pid_t child_ = -1;
   int pipe_ = -1;                  // ffmpeg's standard input

@@ -1,16 +1,17 @@
-// SIGINT, SIGTERM and SIGHUP during a render: recorded as they arrive, acted on between frames.
+// SIGINT, SIGTERM and SIGHUP during a run that writes files: recorded as they arrive, acted on
+// between frames, so that unwinding removes what was not finished.
 #pragma once
 
 #include "frontends/host_signals.h"
 
 namespace outro {
 
-// Thrown where a render notices the signal; unwinding stops ffmpeg and removes the outputs.
+// Thrown where a run notices the signal; unwinding stops ffmpeg and removes the outputs.
 struct Interrupted {
   int signal;
 };
 
-class RenderInterrupt {
+class RunInterrupt {
  public:
   // The first of the signals to arrive, or 0; it is kept until the object goes.
   int signal();
