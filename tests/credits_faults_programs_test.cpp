@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bad_credits_inputs.h"
+#include "address_sanitizer.h"
 #include "child_process.h"
 #include "frontends/render/render_job.h"
 #include "show/show.h"
@@ -32,20 +33,11 @@ using testing::file_bytes;
 using testing::PreparedCredits;
 using testing::ProgramRun;
 
+using testing::kAddressSanitizer;
+
 constexpr std::chrono::minutes kDeadline{2};  // far above any run here; a run still going is killed
-// gcc announces the address sanitizer with a macro, clang through __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OUTRO_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(OUTRO_TEST_UNDER_ASAN)
-constexpr bool kAddressSanitizer = true;
-constexpr long kPeakMemoryBoundKib = 1024 * 1024;  // the sanitizer's shadow memory and quarantine
-#else
-constexpr bool kAddressSanitizer = false;
-constexpr long kPeakMemoryBoundKib = 64 * 1024;
-#endif
+// The address sanitizer's shadow memory and quarantine take more than the programs themselves.
+constexpr long kPeakMemoryBoundKib = kAddressSanitizer ? 1024 * 1024 : 64 * 1024;
 
 const std::string kRender = OUTRO_BINARY_DIR "/outro-render";
 const std::string kOutro = OUTRO_BINARY_DIR "/outro";

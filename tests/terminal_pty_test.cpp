@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "address_sanitizer.h"
 #include "child_process.h"
 #include "pseudo_terminal.h"
 #include "temp_folder.h"
@@ -21,7 +22,8 @@ using testing::TempFolder;
 
 const std::string kOutro = OUTRO_BINARY_DIR "/outro";
 constexpr auto kShowTimeout = 180s;
-constexpr long kMemoryBoundKiB = 64 * 1024;
+// The address sanitizer's shadow memory and quarantine take more than the program itself.
+constexpr long kMemoryBoundKiB = testing::kAddressSanitizer ? 1024 * 1024 : 64 * 1024;
 
 struct ShowRun {
   std::optional<int> status;
