@@ -2,7 +2,7 @@
 // between frames, so that unwinding removes what was not finished.
 #pragma once
 
-#include "frontends/host_signals.h"
+#include <csignal>
 
 namespace outro {
 
@@ -11,18 +11,25 @@ struct Interrupted {
   int signal;
 };
 
+// While an object lives, the first of the signals is recorded and interrupts a blocking call
+// (no SA_RESTART); a second of the same kind takes its default action, so that a run blocked where
+// it cannot look (a read from a FIFO that never comes) still ends. One object at a time.
 class RunInterrupt {
  public:
-  // The first of the signals to arrive, or 0; it is kept until the object goes.
-  int signal();
+  RunInterrupt();
+  ~RunInterrupt();
+  RunInterrupt(const RunInterrupt&) = delete;
+  RunInterrupt& operator=(const RunInterrupt&) = delete;
+
+  // The first of the signals to arrive, or 0.
+  int signal() const;
   // Throws Interrupted once one of the signals has arrived.
-  void check() {
+  void check() const {
     if (const int received = signal()) throw Interrupted{received};
   }
 
  private:
-  HostSignals signals_;
-  int signal_ = 0;
+  struct sigaction saved_[3]{};
 };
 
 }  // namespace outro

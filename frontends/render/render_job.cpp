@@ -72,7 +72,7 @@ OffscreenOptions show_options(const RenderOptions& options) {
 }
 
 // The run itself; an interrupting signal throws Interrupted out of it once the outputs are gone.
-int render(const RenderOptions& options, std::FILE* messages, bool progress, RunInterrupt& interrupt) {
+int render(const RenderOptions& options, std::FILE* messages, bool progress, const RunInterrupt& interrupt) {
   auto fail = [&](const HostStatus& failed) {
     interrupt.check();  // a signal that made ffmpeg fail is the cause to report
     std::fprintf(messages, "outro-render: %s\n", failed.error().message.c_str());

@@ -27,7 +27,7 @@ std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat
 
 class VideoEncoder {
  public:
-  explicit VideoEncoder(RunInterrupt& interrupt) : interrupt_(interrupt) {}
+  explicit VideoEncoder(const RunInterrupt& interrupt) : interrupt_(interrupt) {}
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
   // A run that did not finish ends ffmpeg at once (SIGKILL): its file is being discarded.
@@ -47,7 +47,7 @@ class VideoEncoder {
   // Waits for ffmpeg to end: its wait status, or -1 with errno. An interrupting signal throws.
   int wait_for_child();
 
-  RunInterrupt& interrupt_;
+  const RunInterrupt& interrupt_;
   std::filesystem::path shown_;
   pid_t child_ = -1;
   int pipe_ = -1;                  // ffmpeg's standard input
