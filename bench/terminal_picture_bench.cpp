@@ -12,27 +12,24 @@
 namespace outro::bench {
 namespace {
 
-// The fullest 640x480 picture and the last 320x200 one of a whole show at the default drawing speed.
+// The fullest picture of each graphics mode of a whole show at the default drawing speed: the
+// spiral at the end of its build-up, and a globe.
 struct ShowPictures {
   IndexedFrame spiral, globes;
   ShowPictures() {
     OffscreenOptions options;
     options.stores_per_second = kDefaultStoresPerSecond;
     options.credits_directory = OUTRO_SOURCE_DIR "/data";
-    std::size_t most_lit = 0;
+    std::size_t most_lit[2] = {0, 0};
     options.frame_sink = [&](const FinishedFrame& frame) {
-      if (frame.mode() == BiosMode::planar640x480) {
-        // The fullest 640x480 frame: the spiral at the end of its build-up.
-        const IndexedFrame& picture = frame.picture();
-        const auto lit = static_cast<std::size_t>(
-            std::count_if(picture.pixels.begin(), picture.pixels.end(), [](std::uint8_t pixel) { return pixel != 0; }));
-        if (lit > most_lit) {
-          most_lit = lit;
-          spiral = picture;
-        }
-      } else if (frame.mode() == BiosMode::linear320x200) {
-        globes = frame.picture();
-      }
+      if (frame.mode() == BiosMode::text80x25) return;
+      const int which = frame.mode() == BiosMode::planar640x480 ? 0 : 1;
+      const IndexedFrame& picture = frame.picture();
+      const auto lit = static_cast<std::size_t>(
+          std::count_if(picture.pixels.begin(), picture.pixels.end(), [](std::uint8_t pixel) { return pixel != 0; }));
+      if (lit <= most_lit[which]) return;
+      most_lit[which] = lit;
+      (which == 0 ? spiral : globes) = picture;
     };
     run_offscreen(options);
   }
