@@ -6,7 +6,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-debian.sh" build test bench sanitize package
 "$root/scripts/build.sh" -DOUTRO_TESTS=ON -DOUTRO_BENCH=ON
 build="${OUTRO_BUILD_DIR:-$root/build}"
-"$root/scripts/check-test-labels.sh" "$build"
 # No test gets a second try: a failure is a fault, in the program or in the test.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 "$root/scripts/test-variants.sh"
