@@ -58,7 +58,8 @@ async function firstPicture(browser, site) {
   const times = [];
   for (let run = 0; run < firstPictureRuns; ++run) {
     const page = await browser.open(`${site.url}?ticks=0`, (tab) => tab.send("Network.setCacheDisabled", { cacheDisabled: true }).then(() => tab.send("Network.enable")));
-    times.push(Number(await page.until("document.body?.dataset.firstPictureMs", 30_000)));
+    await page.parsed;
+    times.push(Number(await page.until("document.body.dataset.firstPictureMs", 30_000)));
     await page.send("Page.close");
   }
   console.log(`first picture after navigation, ${firstPictureRuns} loads without cache: median ` +

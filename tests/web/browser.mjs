@@ -110,15 +110,30 @@ export class Page {
     return result.value;
   }
 
-  // Polls `expression` until it is truthy, yielding to the page between looks; gives up after
-  // `timeoutMs` of the test's own clock with the last value in the message.
+  // Resolves with the value of `expression` once it is truthy, looking again at every change of
+  // the document (the page reports its state in it), so nothing polls; gives up after `timeoutMs`
+  // of the test's own clock.
   async until(expression, timeoutMs) {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-      const value = await this.evaluate(expression);
-      if (value) return value;
-      if (Date.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${expression}`);
-      await this.evaluate("new Promise((done) => requestAnimationFrame(() => setTimeout(done, 20)))");
+    const watch = this.evaluate(`new Promise((resolve) => {
+      const look = () => {
+        const value = (${expression});
+        if (value) {
+          observer.disconnect();
+          resolve(value);
+        }
+      };
+      const observer = new MutationObserver(look);
+      observer.observe(document, { attributes: true, childList: true, subtree: true, characterData: true });
+      look();
+    })`);
+    let timer;
+    const timeout = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`waited ${timeoutMs} ms for ${expression}`)), timeoutMs);
+    });
+    try {
+      return await Promise.race([watch, timeout]);
+    } finally {
+      clearTimeout(timer);
     }
   }
 }
@@ -159,7 +174,7 @@ export class Browser {
   }
 
   // A new tab; `setUp` runs on it before it loads `url` (virtual time and the like). Resolves once
-  // the document is parsed, or at once when `setUp` paused the page's time.
+  // the document is parsed, or, with `setUp`, at once (`parsed` then tells when).
   async open(url, setUp = undefined) {
     const { targetId } = await this.connection.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.connection.send("Target.attachToTarget", { targetId, flatten: true });
@@ -167,9 +182,10 @@ export class Browser {
     await page.send("Page.enable");
     await page.send("Runtime.enable");
     if (setUp) await setUp(page);
-    const parsed = page.waitFor("Page.domContentEventFired");
+    page.parsed = page.waitFor("Page.domContentEventFired");
+    page.parsed.catch(() => {});  // a tab closed before it loaded is no failure of its own
     await page.send("Page.navigate", { url });
-    if (!setUp) await parsed;
+    if (!setUp) await page.parsed;
     return page;
   }
 

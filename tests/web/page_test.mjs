@@ -300,7 +300,8 @@ describe("the page", () => {
         }
       });
     });
-    await page.until("document.body?.dataset.firstPictureMs", kTestClockMs);
+    await page.parsed;
+    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
     const local = requests.filter((url) => url.startsWith(site.url));
     assert.deepEqual(requests, local);
     assert.deepEqual(new Set(local.map((url) => new URL(url).pathname)),
