@@ -30,8 +30,8 @@ const std::filesystem::path kVisitorCredits = "/visitor";
 // then renamed over the last one.
 HostStatus store_visitor_file(const std::vector<std::uint8_t>& bytes) {
   const std::string folder = kVisitorCredits.string();
-  const std::string part = folder + "/surpri~1.txt.part";
   const std::string file = folder + "/" + kCreditsFileName;
+  const std::string part = file + ".part";
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return HostError{"cannot store the chosen file: " + std::string(std::strerror(errno))};
   }
