@@ -32,7 +32,12 @@ fs::path plain(const fs::path& target) {
 
 fs::path folder_of(const fs::path& target) { return target.parent_path().empty() ? "." : target.parent_path(); }
 
+// The folder the target is in, open; the target must name an entry of its own in it.
 HostResult<UniqueFd> open_parent(const fs::path& target) {
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    return HostError{target.string() + " names no file or folder of its own; give one inside it"};
+  }
   const fs::path folder = folder_of(target);
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) {

@@ -136,5 +136,13 @@ TEST(StagedOutput, AFolderHoldingAnythingElseIsRefusedAndLeftAlone) {
   EXPECT_EQ(names_in(target), (std::vector<std::string>{"000000.png", "000001.png"}));
 }
 
+TEST(StagedOutput, AFolderOfItsOwnIsNeededNotTheCurrentOrTheRoot) {
+  for (const char* target : {".", "..", "/", "frames/.."}) {
+    const HostStatus usable = StagedOutput::check_target(target, OutputKind::folder, FrameFiles::is_file_name);
+    ASSERT_FALSE(usable) << target;
+    EXPECT_EQ(usable.error().message, std::string(target) + " names no file or folder of its own; give one inside it");
+  }
+}
+
 }  // namespace
 }  // namespace outro
