@@ -149,6 +149,7 @@ export class Browser {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      "--disable-dev-shm-usage",  // containers often give /dev/shm only 64 MiB
       `--window-size=${width},${height}`,
       `--user-data-dir=${profile}`,
       "--remote-debugging-pipe",
