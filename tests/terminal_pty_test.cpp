@@ -2,6 +2,7 @@
 // absurd pixel sizes within the memory bound, no size taken as 80x25, and output honest to the
 // terminal's type and locale.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -19,9 +20,11 @@ using testing::ChildOptions;
 using testing::ChildProcess;
 using testing::PseudoTerminal;
 using testing::TempFolder;
+namespace fs = std::filesystem;
 
 const std::string kOutro = OUTRO_BINARY_DIR "/outro";
 constexpr auto kShowTimeout = 180s;
+constexpr auto kSignalTimeout = 20s;  // far beyond the 0.2 s a signal takes, for a loaded machine
 // The address sanitizer's shadow memory and quarantine take more than the program itself.
 constexpr long kMemoryBoundKiB = testing::kAddressSanitizer ? 1024 * 1024 : 64 * 1024;
 
@@ -31,8 +34,13 @@ struct ShowRun {
   long peak_kib = 0;
 };
 
-// A whole show at instant drawing on a pseudo-terminal of `size` (none: 0x0), through peak_memory.
-ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::optional<std::string>>& environment) {
+// How the test treats the terminal's output.
+enum class Reader { all, none };
+
+// A whole show at instant drawing on a pseudo-terminal of `size` (none: 0x0), through peak_memory;
+// with `signal_after`, that signal is sent once the program has run that long.
+ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::optional<std::string>>& environment,
+                 Reader reader = Reader::all, std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = {}) {
   TempFolder folder;
   folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
   PseudoTerminal pty(size);
@@ -48,17 +56,28 @@ ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::o
   options.environment.try_emplace("OUTRO_START_TICKS", "1000");
   options.environment.try_emplace("LC_ALL", "C.UTF-8");
   const std::string peak_file = (folder.path() / "peak").string();
-  pty.start_reading();
+  if (reader == Reader::all) pty.start_reading();
   ShowRun run;
   {
     ChildProcess child(testing::with_peak_memory(peak_file, {kOutro}), options);
     pty.close_slave();
-    run.status = child.wait_for_exit(kShowTimeout);
+    if (signal_after) {
+      EXPECT_FALSE(child.wait_for_exit(signal_after->second)) << "ended before the signal";
+      // The program is peak_memory's one child.
+      pid_t outro = 0;
+      std::ifstream(fs::path("/proc") / std::to_string(child.pid()) / "task" / std::to_string(child.pid()) / "children") >>
+          outro;
+      EXPECT_GT(outro, 0);
+      if (outro > 0) kill(outro, signal_after->first);
+    }
+    run.status = child.wait_for_exit(signal_after ? kSignalTimeout : kShowTimeout);
   }
   std::ifstream(peak_file) >> run.peak_kib;
-  // The reader has what the program wrote once no slave side is open any more.
-  EXPECT_TRUE(pty.wait_until_read());
-  run.output = pty.output();
+  if (reader == Reader::all) {
+    // The reader has what the program wrote once no slave side is open any more.
+    EXPECT_TRUE(pty.wait_until_read());
+    run.output = pty.output();
+  }
   return run;
 }
 
@@ -73,6 +92,16 @@ TEST(TerminalOnPseudoTerminal, NoSizeIsTakenAsEightyByTwentyFive) {
   EXPECT_NE(run.output.find("\x1b[1;1H"), std::string::npos);
   EXPECT_NE(run.output.find("KORVENT outro for Tremolux 2000..."), std::string::npos);
   EXPECT_EQ(run.output.find("\x1b[26;"), std::string::npos) << "nothing below the 25th row";
+}
+
+TEST(TerminalOnPseudoTerminal, ATerminalThatStopsReadingNeverHoldsUpTheShowNorItsEnd) {
+  // Nothing is read: the terminal's buffer fills within the first screen.
+  for (const char* term : {"xterm-256color", "xterm-kitty"}) {
+    SCOPED_TRACE(term);
+    const winsize size{40, 100, 1000, 800};
+    EXPECT_EQ(run_show(size, {{"TERM", term}}, Reader::none).status, 0);
+    EXPECT_EQ(run_show(size, {{"TERM", term}}, Reader::none, std::pair{SIGTERM, 3000ms}).status, 0);
+  }
 }
 
 struct GraphicsCase {
