@@ -252,6 +252,31 @@ describe("URL settings", () => {
 });
 
 describe("the page", () => {
+  test("the picture is 4:3 with sharp pixels, as large as fits and centred, in wide and tall windows", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0");
+    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
+    for (const [width, height] of [[1200, 600], [600, 1000]]) {
+      await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
+      const box = await page.evaluate(`(() => {
+        const canvas = document.getElementById("screen");
+        const picture = canvas.getBoundingClientRect();
+        const stage = document.getElementById("stage").getBoundingClientRect();
+        return { native: [canvas.width, canvas.height], rendering: getComputedStyle(canvas).imageRendering,
+                 picture: [picture.x - stage.x, picture.y - stage.y, picture.width, picture.height],
+                 stage: [stage.width, stage.height] };
+      })()`);
+      const [x, y, w, h] = box.picture;
+      const [stageWidth, stageHeight] = box.stage;
+      const where = `${width}x${height}: ${JSON.stringify(box)}`;
+      assert.deepEqual(box.native, [720, 400], where);  // the text screen at its own size
+      assert.equal(box.rendering, "pixelated", where);
+      assert.ok(Math.abs(w / h - 4 / 3) < 0.01, where);
+      assert.ok(Math.abs(Math.min(stageWidth, stageHeight * 4 / 3) - w) < 1, where);  // as large as fits
+      assert.ok(Math.abs(x - (stageWidth - w) / 2) < 1 && Math.abs(y - (stageHeight - h) / 2) < 1, where);
+    }
+    await closeTab(page);
+  });
+
   test("a double-click, F11 and the button each toggle full screen", kCase, async () => {
     const page = await browser.open(site.url + "?ticks=0");
     await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
