@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/sgr_colour.h"
 #include "platform/render.h"
 
 namespace outro {
-
-// The colours a terminal's SGR sequences can name.
-enum class ColourDepth { direct, indexed256, indexed16 };
 
 // The frame over `columns` x `rows` cells, one self-contained string per row (colours set within,
 // reset at its end). Each half cell takes the lit colour that covers most of the source pixels it

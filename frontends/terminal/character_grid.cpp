@@ -3,15 +3,11 @@
 
 #include <algorithm>
 
+#include "frontends/terminal/sgr_colour.h"
+
 namespace outro {
 
 namespace {
-
-void append_colour(std::string& out, int selector, Rgb8 c) {
-  out += ';';
-  out += std::to_string(selector);
-  out += ";2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
-}
 
 std::string row_cells(const CharacterGrid& grid, int row, int columns, const TerminalCharset& charset) {
   std::string out;
@@ -19,9 +15,10 @@ std::string row_cells(const CharacterGrid& grid, int row, int columns, const Ter
   for (int column = 0; column < columns; ++column) {
     const CharacterCell& cell = grid.at(row, column);
     if (!last || last->foreground != cell.foreground || last->background != cell.background) {
-      out += "\x1b[0";
-      append_colour(out, 38, cell.foreground);
-      append_colour(out, 48, cell.background);
+      out += "\x1b[0;";
+      append_sgr_colour(out, true, cell.foreground, ColourDepth::direct);
+      out += ';';
+      append_sgr_colour(out, false, cell.background, ColourDepth::direct);
       out += 'm';
       last = &cell;
     }
