@@ -162,6 +162,12 @@
     },
   };
 
+  // Browsers do not let a page opened from a file fetch its .wasm: say so instead of staying black.
+  if (location.protocol === "file:") {
+    setMessage("This page must be served over HTTP to run: in its folder, python3 -m http.server " +
+               "--bind 127.0.0.1 8000, then open http://127.0.0.1:8000/");
+  }
+
   window.Module = {
     outroPage,
     canvas,

@@ -309,6 +309,12 @@ describe("the page", () => {
     await closeTab(page);
   });
 
+  test("opened from a file, it says that it must be served over HTTP", kCase, async () => {
+    const page = await browser.open(`file://${resolve(siteDir)}/index.html`);
+    assert.match((await pageState(page)).message, /^This page must be served over HTTP to run/);
+    await closeTab(page);
+  });
+
   test(".wasm and .js weigh at most 100 KB gzipped together", kCase, () => {
     const gzipped = ["outro.wasm", "outro.js", "page.js"].reduce(
       (sum, file) => sum + gzipSync(readFileSync(join(siteDir, file)), { level: 9 }).length, 0);
