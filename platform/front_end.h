@@ -33,6 +33,9 @@ class FrontEnd {
   virtual void poll_keys(Keyboard& keyboard) = 0;
   // False for a front end that shows nothing: the machine then makes no frames for it.
   virtual bool shows_frames() const { return true; }
+  // False for a front end that does nothing with an unchanged frame: within one wait, where video
+  // memory stays as it is, the machine then presents only refreshes where the blink phase changes.
+  virtual bool wants_every_refresh() const { return true; }
   virtual void present(const FinishedFrame& frame) = 0;
   virtual void sleep_until(Nanos t) = 0;
 };

@@ -74,12 +74,18 @@ void Machine::present(Nanos host) {
 }
 
 void Machine::wait_until(Nanos end) {
+  // Nothing draws while the machine waits: after one refresh is shown, the picture can change only
+  // with the blink phase, so a front end that skips unchanged frames is woken for those alone.
+  Nanos unchanged_until{0};
   for (;;) {
     front_end_.poll_keys(keyboard_);
     const Nanos host = host_now();
     if (host >= end) return;
-    if (host >= next_present_) present(host);
-    front_end_.sleep_until(host_origin_ + std::min(end, next_present_));
+    if (host >= next_present_ && host >= unchanged_until) {
+      present(host);
+      if (!front_end_.wants_every_refresh()) unchanged_until = next_blink_change_after(host, vga_.mode());
+    }
+    front_end_.sleep_until(host_origin_ + std::min(end, std::max(next_present_, unchanged_until)));
   }
 }
 

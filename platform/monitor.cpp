@@ -31,6 +31,12 @@ RenderPhase blink_phase_at(Nanos at, BiosMode mode) {
   return RenderPhase{(refreshes / 8) % 2 == 0, (refreshes / 16) % 2 == 0};
 }
 
+Nanos next_blink_change_after(Nanos at, BiosMode mode) {
+  if (mode != BiosMode::text80x25) return Nanos::max();
+  const Nanos period = refresh_period(mode);
+  return (at / period / 8 + 1) * 8 * period;
+}
+
 const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
   const RenderPhase phase = blink_phase_at(at, vga.mode());
   frame_.changed_ = !valid_ || !shows(vga, phase);

@@ -26,6 +26,9 @@ Nanos refresh_period(BiosMode mode);
 // The blink phases of the text mode at emulated time `at`: the cursor toggles every 8 refreshes
 // and blinking characters every 16, as the VGA counts them.
 RenderPhase blink_phase_at(Nanos at, BiosMode mode);
+// The first refresh after `at` whose blink phases differ from those at `at`: the next 8-refresh
+// step in text mode; never (Nanos::max()) in the graphics modes, which show no blinking.
+Nanos next_blink_change_after(Nanos at, BiosMode mode);
 
 // Keeps what decides the picture (mode, the mode's visible memory, colours, cursor and the blink
 // phases where they show), so that an unchanged refresh (every refresh of a pause) costs one

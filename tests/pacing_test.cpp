@@ -32,8 +32,11 @@ class FaultyHost : public FrontEnd {
 
   Nanos now() override { return now_; }
   void poll_keys(Keyboard&) override {}
-  void present(const FinishedFrame&) override {
+  bool wants_every_refresh() const override { return !skips_unchanged_frames; }
+  void present(const FinishedFrame& frame) override {
     ++presents;
+    cursor_flips += presents > 1 && frame.phase().cursor_on != last_cursor_on;
+    last_cursor_on = frame.phase().cursor_on;
     advance_to(now_ + faults_.present_cost);
   }
   void sleep_until(Nanos t) override {
@@ -42,9 +45,12 @@ class FaultyHost : public FrontEnd {
     advance_to(t + faults_.sleep_late);
   }
 
+  bool skips_unchanged_frames = false;
   int presents = 0;
+  int cursor_flips = 0;  // changes of the cursor's blink phase between presented frames
 
  private:
+  bool last_cursor_on = false;
   void advance_to(Nanos t) {
     now_ = t;
     if (!stopped_ && faults_.stop_at >= Nanos(0) && now_ >= faults_.stop_at) {
@@ -170,6 +176,23 @@ TEST(Pacing, TheLagIsBoundedAndTheScheduleThenFollowsTheHost) {
   EXPECT_EQ(host.now(), stopped_until);
   machine.bill_stores(10'000);  // then drawing waits for the host again
   EXPECT_GT(host.now(), stopped_until);
+}
+
+TEST(Pacing, AFrontEndThatSkipsUnchangedFramesIsWokenForBlinkChangesAloneWhileWaiting) {
+  const auto hold_one_second = [](bool skips_unchanged_frames) {
+    FaultyHost host({});
+    host.skips_unchanged_frames = skips_unchanged_frames;
+    Machine machine(host, TickClock::at_tick(0), MachineConfig{0, true});
+    for (int tick = 0; tick < 18; ++tick) machine.wait_for_tick_change();
+    return std::pair{host.presents, host.cursor_flips};
+  };
+  const auto [every_refresh, flips_seen_by_every_refresh] = hold_one_second(false);
+  const auto [skipping, flips_seen_skipping] = hold_one_second(true);
+  // About 70 refreshes in the second; the cursor toggles every 8 of them.
+  EXPECT_GE(every_refresh, 68);
+  EXPECT_EQ(flips_seen_by_every_refresh, 8);
+  EXPECT_EQ(flips_seen_skipping, flips_seen_by_every_refresh);  // no blink is missed
+  EXPECT_LE(skipping, 18 + 9);  // one refresh per tick's wait and the blink changes
 }
 
 }  // namespace

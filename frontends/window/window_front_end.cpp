@@ -82,6 +82,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
     check_quit();
   }
 
+  // Unchanged frames are dropped at once, and the window follows resizes on its own thread.
+  bool wants_every_refresh() const override { return false; }
   bool holds_final_screen() const override { return true; }
   void finish(const FinishedFrame&) override {}
 
