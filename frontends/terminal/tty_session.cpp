@@ -17,8 +17,9 @@ namespace {
 // No line wrap while running, so that a row ending in the last column never scrolls the screen.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-// How long the terminal may take to accept the mode changes before the program goes on without.
-constexpr int kModeTimeoutMs = 25;
+// How long the terminal may take to accept the mode changes (and, when it is given back, the final
+// lines too) before the program goes on without: a terminal that does not read never holds it.
+constexpr int kModeTimeoutMs = 150;
 
 // A file description of the terminal behind `fd` of its own, non-blocking; -1 when there is none.
 int open_own(int fd, int access) {
@@ -91,9 +92,14 @@ void TtySession::take() {
 void TtySession::give_back(std::string_view after) {
   if (!taken_) return;
   taken_ = false;
-  if (escapes_) write_within(kLeave, kModeTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kModeTimeoutMs);
+  const auto left_ms = [&] {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+  };
+  if (escapes_) write_within(kLeave, left_ms());
   if (have_saved_input_) tcsetattr(input_fd_, TCSANOW, &saved_input_);
-  write_within(after, kModeTimeoutMs);
+  write_within(after, left_ms());
 }
 
 long TtySession::write_some(std::string_view bytes) {
