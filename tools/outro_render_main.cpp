@@ -2,18 +2,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frontends/program_entry.h"
 #include "frontends/render/render_job.h"
 #include "frontends/render/render_options.h"
-#include "frontends/out_of_memory.h"
 
 namespace {
 
@@ -43,19 +40,6 @@ int render(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const outro::HostStatus reserved = outro::reserve_stack(); !reserved) {
-    std::fprintf(stderr, "outro-render: %s\n", reserved.error().message.c_str());
-    return outro::kOutOfMemoryStatus;
-  }
-  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write (EFBIG), not as a death
-  try {
-    return render(argc, argv);
-  } catch (const std::bad_alloc&) {
-    // Unwinding has stopped ffmpeg and removed the unfinished outputs.
-    std::fputs("outro-render: out of memory\n", stderr);
-    return outro::kOutOfMemoryStatus;
-  } catch (const std::exception& fault) {
-    std::fprintf(stderr, "outro-render: internal error: %s\n", fault.what());
-    return 70;
-  }
+  // Unwinding from an exception stops ffmpeg and removes the unfinished outputs first.
+  return outro::run_program_entry("outro-render", [&] { return render(argc, argv); });
 }

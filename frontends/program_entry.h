@@ -1,0 +1,18 @@
+// What both programs do around their own work: the stack reserve, failed writes instead of
+// SIGXFSZ, and one line and an exit status for an exception that escapes.
+#pragma once
+
+#include <functional>
+
+namespace outro {
+
+// The exit status of an internal error: an exception the program does not handle itself.
+inline constexpr int kInternalErrorStatus = 70;
+
+// Runs `body` as the whole program `program` (the name its messages start with) and returns its
+// status. Running out of memory ends it with "PROGRAM: out of memory" and kOutOfMemoryStatus, any
+// other escaped exception with "PROGRAM: internal error" and kInternalErrorStatus; unwinding has by
+// then given back what the body held (the terminal, the window, ffmpeg, unfinished outputs).
+int run_program_entry(const char* program, const std::function<int()>& body);
+
+}  // namespace outro
