@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "frontends/live_front_end.h"
 #include "frontends/offscreen_run.h"

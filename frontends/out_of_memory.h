@@ -13,7 +13,8 @@ namespace outro {
 inline constexpr int kOutOfMemoryStatus = 7;
 
 // The depth reserved by the programs: the machine lives on the stack (about 380 KiB) and the
-// deepest call chain below it, the exception unwinder and libpng included, stays far under this.
+// deepest call chain below it, the exception unwinder and the PNG encoder included, stays far
+// under this.
 inline constexpr std::size_t kReservedStackBytes = 1 << 20;
 
 // Touches `bytes` of stack below the caller's frame. Under an address-space limit (RLIMIT_AS) the

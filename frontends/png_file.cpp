@@ -3,7 +3,6 @@
 #include "frontends/png_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>

@@ -57,7 +57,7 @@ class StagedOutput {
   UniqueFd parent_;   // the target's folder
   UniqueFd staged_;   // the staging entry, locked
   std::string staging_name_;
-  bool done_ = false;  // committed or moved from
+  bool done_ = false;  // committed: the staging entry is the target now
 };
 
 }  // namespace outro
