@@ -7,8 +7,6 @@ namespace outro {
 
 namespace {
 
-int colours_in_use(BiosMode mode) { return mode == BiosMode::linear320x200 ? 256 : 16; }
-
 const std::uint8_t* visible_memory(const Vga& vga) {
   return vga.mode() == BiosMode::planar640x480 ? vga.planar().data() : vga.linear().data();
 }
@@ -50,7 +48,8 @@ const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
 bool Monitor::shows(const Vga& vga, RenderPhase phase) const {
   const BiosMode mode = vga.mode();
   if (mode != frame_.mode_) return false;
-  for (int i = 0; i < colours_in_use(mode); ++i) {
+  const int colours = palette_size(mode);
+  for (int i = 0; i < colours; ++i) {
     if (vga.colour_of(static_cast<std::uint8_t>(i)) != frame_.colours_[i]) return false;
   }
   if (mode != BiosMode::text80x25) {
@@ -68,7 +67,8 @@ bool Monitor::shows(const Vga& vga, RenderPhase phase) const {
 void Monitor::capture(const Vga& vga) {
   const BiosMode mode = vga.mode();
   frame_.mode_ = mode;
-  for (int i = 0; i < colours_in_use(mode); ++i) frame_.colours_[i] = vga.colour_of(static_cast<std::uint8_t>(i));
+  const int colours = palette_size(mode);
+  for (int i = 0; i < colours; ++i) frame_.colours_[i] = vga.colour_of(static_cast<std::uint8_t>(i));
   IndexedFrame& picture = frame_.picture_;
   picture.width = native_width(mode);
   picture.height = native_height(mode);

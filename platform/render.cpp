@@ -71,6 +71,8 @@ int native_height(BiosMode mode) {
   return 0;
 }
 
+int palette_size(BiosMode mode) { return mode == BiosMode::linear320x200 ? 256 : 16; }
+
 void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
   const BiosMode mode = vga.mode();
   frame.width = native_width(mode);
@@ -87,7 +89,7 @@ void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
 }
 
 void palette_of(const Vga& vga, std::vector<Rgb8>& palette) {
-  palette.resize(vga.mode() == BiosMode::linear320x200 ? 256 : 16);
+  palette.resize(static_cast<std::size_t>(palette_size(vga.mode())));
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = to_rgb8(vga.colour_of(static_cast<std::uint8_t>(i)));
 }
 

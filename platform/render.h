@@ -31,12 +31,14 @@ struct RenderPhase {
 // Native size of a mode's picture.
 int native_width(BiosMode mode);
 int native_height(BiosMode mode);
+// The colours a picture of the mode indexes: 16, or 256 in mode 13h.
+int palette_size(BiosMode mode);
 
 // Draws the 80x25 cells into `pixels` (720x400 palette indices, row by row) with the cursor and the
 // blinking characters as `phase` shows them.
 void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, RenderPhase phase,
                  std::span<std::uint8_t> pixels);
-// The colours a picture of the mode in force indexes: 16, or 256 in mode 13h.
+// The colours of the mode in force, palette_size() of them.
 void palette_of(const Vga& vga, std::vector<Rgb8>& palette);
 // The whole picture of `vga` at native size, as shown in `phase`.
 void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase = {});
