@@ -30,7 +30,7 @@ class HostSignals {
  private:
   static constexpr int kCount = 6;
   int handled_ = 0;  // the first `handled_` signals of the list are recorded
-  struct sigaction saved_[kCount]{};
+  struct sigaction saved_[kCount] {};
 };
 
 }  // namespace outro
