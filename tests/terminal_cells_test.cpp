@@ -243,8 +243,8 @@ TEST(TerminalSession, RawWhileOpenAndGivenBackWhenAnExceptionUnwindsIt) {
   ASSERT_NE(leave, std::string::npos) << shown;
   EXPECT_LT(enter, frame);
   EXPECT_LT(frame, leave);
-  EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos);            // cursor hidden while open
-  EXPECT_NE(shown.find("\x1b[?25h", frame), std::string::npos);     // and shown again
+  EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos);         // cursor hidden while open
+  EXPECT_NE(shown.find("\x1b[?25h", frame), std::string::npos);  // and shown again
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST(TerminalSize, NoSizeIsEightyByTwentyFiveAndAbsurdPixelSizesAreNotReported) 
       {65535, 65535, 0, 0, {65535, 65535, 0, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " cells, " +
-                 std::to_string(c.pixel_width) + "x" + std::to_string(c.pixel_height) + " px");
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " cells, " + std::to_string(c.pixel_width) +
+                 "x" + std::to_string(c.pixel_height) + " px");
     EXPECT_EQ(usable_size(c.columns, c.rows, c.pixel_width, c.pixel_height), c.expected);
   }
 }
@@ -68,7 +68,16 @@ TEST(TerminalPicturePlan, PicturesStayWithinTheTerminalAndASmallMultipleOfTheSou
       // A sixel image is at most twice the source and 640 pixels wide.
       {"sixel 4K", PictureKind::sixel, 640, 480, {240, 60, 3840, 2160}, PictureKind::sixel, 39, 13, 624, 468},
       {"sixel 320x200", PictureKind::sixel, 320, 200, {240, 60, 3840, 2160}, PictureKind::sixel, 39, 13, 624, 468},
-      {"sixel 320x200 small cells", PictureKind::sixel, 320, 200, {200, 60, 1000, 600}, PictureKind::sixel, 128, 48, 640, 480},
+      {"sixel 320x200 small cells",
+       PictureKind::sixel,
+       320,
+       200,
+       {200, 60, 1000, 600},
+       PictureKind::sixel,
+       128,
+       48,
+       640,
+       480},
       {"sixel fits", PictureKind::sixel, 640, 480, {100, 40, 800, 640}, PictureKind::sixel, 80, 30, 640, 480},
       // Without a pixel size only symbols, of at most 320x120 cells.
       {"no pixel size", PictureKind::kitty, 640, 480, {100, 40, 0, 0}, PictureKind::symbols, 100, 37, 0, 0},
@@ -97,7 +106,8 @@ void draw_text(IndexedFrame& frame, int row, int column, std::string_view text, 
     for (int y = 0; y < kGlyphHeight; ++y)
       for (int x = 0; x < kGlyphWidth; ++x)
         if (glyph_row(static_cast<std::uint8_t>(text[i]), y) & (0x80 >> x))
-          frame.pixels[static_cast<std::size_t>((row * 16 + y) * 640 + (column + static_cast<int>(i)) * 8 + x)] = colour;
+          frame.pixels[static_cast<std::size_t>((row * 16 + y) * 640 + (column + static_cast<int>(i)) * 8 + x)] =
+              colour;
 }
 
 IndexedFrame blank_frame() {
@@ -136,11 +146,13 @@ TEST(TerminalGlyphScreen, AnythingButGlyphsInOneColourStaysAPicture) {
   };
   const std::vector<Case> cases = {
       {"a stray dot", [](IndexedFrame& f) { f.pixels[100 * 640 + 100] = 3; }},
-      {"a glyph out of its cell", [](IndexedFrame& f) {
+      {"a glyph out of its cell",
+       [](IndexedFrame& f) {
          draw_text(f, 2, 2, "A", 7);
          std::rotate(f.pixels.begin(), f.pixels.begin() + 1, f.pixels.end());  // one dot left
        }},
-      {"two colours in a cell", [](IndexedFrame& f) {
+      {"two colours in a cell",
+       [](IndexedFrame& f) {
          draw_text(f, 2, 2, "A", 7);
          draw_text(f, 2, 2, ".", 12);  // the dot overlaps no set dot of A but shares its cell
        }},
@@ -189,9 +201,9 @@ TEST(TerminalPlainRows, RowsArePrintedAsTheyChangeAndScrollsPrintOnlyWhatCameIn)
     std::string printed;
   };
   const std::vector<Step> steps = {
-      {{"", "", "", ""}, ""},                        // a cleared screen prints nothing
-      {{"Title", "", "", ""}, "Title\n"},            // rows that change to text
-      {{"Title", "", "", ""}, ""},                   // nothing changed
+      {{"", "", "", ""}, ""},              // a cleared screen prints nothing
+      {{"Title", "", "", ""}, "Title\n"},  // rows that change to text
+      {{"Title", "", "", ""}, ""},         // nothing changed
       {{"Title", "Detuning", "::::", ""}, "Detuning\n::::\n"},
       {{"Title", "Detuning", ":#::", ""}, ":#::\n"},
       {{"Title", "Detuning", ":#::", "alpha"}, "alpha\n"},
@@ -216,8 +228,9 @@ TEST(TerminalBlockSymbols, OnePixelLinesStayBrightInEveryColourDepth) {
     bool utf8;
     std::string colour;  // how the line's colour is named
   };
-  for (const Case& c : {Case{ColourDepth::direct, true, "38;2;255;85;85"}, Case{ColourDepth::indexed256, true, "38;5;203"},
-                        Case{ColourDepth::indexed16, true, "91"}, Case{ColourDepth::direct, false, "48;2;255;85;85"}}) {
+  for (const Case& c :
+       {Case{ColourDepth::direct, true, "38;2;255;85;85"}, Case{ColourDepth::indexed256, true, "38;5;203"},
+        Case{ColourDepth::indexed16, true, "91"}, Case{ColourDepth::direct, false, "48;2;255;85;85"}}) {
     SCOPED_TRACE(c.colour);
     // 40x15 cells of 16x32 source pixels, halves of 16x16: row 100 lies in the upper half of row 3.
     const std::vector<std::string> rows = block_symbol_rows(frame, 40, 15, c.depth, c.utf8);

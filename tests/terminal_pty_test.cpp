@@ -40,7 +40,8 @@ enum class Reader { all, none };
 // A whole show at instant drawing on a pseudo-terminal of `size` (none: 0x0), through peak_memory;
 // with `signal_after`, that signal is sent once the program has run that long.
 ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::optional<std::string>>& environment,
-                 Reader reader = Reader::all, std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = {}) {
+                 Reader reader = Reader::all,
+                 std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = {}) {
   TempFolder folder;
   folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
   PseudoTerminal pty(size);
@@ -65,7 +66,8 @@ ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::o
       EXPECT_FALSE(child.wait_for_exit(signal_after->second)) << "ended before the signal";
       // The program is peak_memory's one child.
       pid_t outro = 0;
-      std::ifstream(fs::path("/proc") / std::to_string(child.pid()) / "task" / std::to_string(child.pid()) / "children") >>
+      std::ifstream(fs::path("/proc") / std::to_string(child.pid()) / "task" / std::to_string(child.pid()) /
+                    "children") >>
           outro;
       EXPECT_GT(outro, 0);
       if (outro > 0) kill(outro, signal_after->first);
@@ -128,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGraphics,
                                            GraphicsCase{"kitty_20000px", "xterm-kitty", cells(80, 25, 20000, 20000)},
                                            GraphicsCase{"kitty_4K", "xterm-kitty", cells(240, 60, 3840, 2160)},
                                            GraphicsCase{"sixel_4K", "foot", cells(240, 60, 3840, 2160)},
-                                           GraphicsCase{"symbols_65535_cells", "xterm-256color",
-                                                        cells(65535, 65535)}),
+                                           GraphicsCase{"symbols_65535_cells", "xterm-256color", cells(65535, 65535)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HonestCase {
@@ -155,10 +156,9 @@ TEST_P(TerminalHonesty, NoEscapesWithoutCursorAddressingAndNoUtf8OutsideAUtf8Loc
   }
   if (!c.escapes) {
     // The text screens' rows as plain lines, as they changed; the credits among them.
-    for (const char* line : {"KORVENT outro for Tremolux 2000...\r\n",
-                             "Detuning your soundcard for optimal performance...\r\n",
-                             "WE would really really really like to thank:\r\n", "alpha\r\n", "beta\r\n",
-                             "POWER FAILURE...\r\n"})
+    for (const char* line :
+         {"KORVENT outro for Tremolux 2000...\r\n", "Detuning your soundcard for optimal performance...\r\n",
+          "WE would really really really like to thank:\r\n", "alpha\r\n", "beta\r\n", "POWER FAILURE...\r\n"})
       EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
     // The progress bar, in block characters or their stand-ins.
     EXPECT_NE(run.output.find(utf8 ? "\u2592\u2592\u2592" : ":::"), std::string::npos) << run.output;

@@ -70,9 +70,10 @@ class TerminalShow : public ::testing::Test {
   // recorded by the command that ends it: a stopped job's status does not count).
   void start_in_shell() {
     folder_.write("surpri~1.txt", "alpha\r\nbeta\r\n");
-    pane_ = std::make_unique<TmuxPane>(folder_.path(), 100, 40,
-                                       "cd " + shell_quoted(folder_.path().string()) +
-                                           " && unset OUTRO_HOLD OUTRO_SNAPSHOTS && PS1='$ ' exec bash --norc --noprofile -i");
+    pane_ = std::make_unique<TmuxPane>(
+        folder_.path(), 100, 40,
+        "cd " + shell_quoted(folder_.path().string()) +
+            " && unset OUTRO_HOLD OUTRO_SNAPSHOTS && PS1='$ ' exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane_->started());
     ASSERT_TRUE(eventually([&] { return has_row(pane_->rows(), "$"); }, kReactionTimeout)) << "no prompt";
     pane_->send_keys(shell_quoted(outro_command()) + " Enter");
@@ -142,7 +143,8 @@ TEST_F(TerminalShow, WholeShowInCharactersAndPicturesFollowingResizesEndsOnThePr
       [&] {
         const std::vector<std::string> rows = pane_->rows();
         return !has_row(rows, std::string(5, ' ') + kTitle) &&
-               std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return std::regex_search(row, blocks); });
+               std::any_of(rows.begin(), rows.end(),
+                           [&](const std::string& row) { return std::regex_search(row, blocks); });
       },
       kShowTimeout))
       << "no picture drawn";
@@ -240,7 +242,8 @@ TEST_F(TerminalShow, StoppedAndContinuedInAShellItGoesOnAndEnds) {
     }
     const auto stopped = [&] {
       const std::vector<std::string> rows = pane_->rows();
-      return std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.find("Stopped") != std::string::npos; });
+      return std::any_of(rows.begin(), rows.end(),
+                         [](const std::string& row) { return row.find("Stopped") != std::string::npos; });
     };
     ASSERT_TRUE(eventually(stopped, kReactionTimeout)) << "the shell never saw the stop";
     if (c.by_key) expect_terminal_restored();

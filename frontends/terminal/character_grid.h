@@ -9,8 +9,8 @@
 #include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/tty_session.h"
-#include "platform/palettes.h"
 #include "platform/finished_frame.h"
+#include "platform/palettes.h"
 
 namespace outro {
 

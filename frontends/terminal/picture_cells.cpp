@@ -90,9 +90,8 @@ struct PictureCells::Parts {
   }
 
   void make_canvas(const PicturePlan& plan) {
-    if (canvas && canvas_plan.columns == plan.columns &&
-        canvas_plan.rows == plan.rows && canvas_plan.cell_width == plan.cell_width &&
-        canvas_plan.cell_height == plan.cell_height)
+    if (canvas && canvas_plan.columns == plan.columns && canvas_plan.rows == plan.rows &&
+        canvas_plan.cell_width == plan.cell_width && canvas_plan.cell_height == plan.cell_height)
       return;
     if (canvas) chafa_canvas_unref(canvas);
     canvas_plan = plan;

@@ -19,9 +19,9 @@ enum class PictureKind { symbols, sixel, kitty };
 // a kitty image carries at most the source's own pixels, which the terminal scales to its cells.
 struct PicturePlan {
   PictureKind kind = PictureKind::symbols;
-  int top = 1, left = 1;     // the top left cell, 1-based
+  int top = 1, left = 1;  // the top left cell, 1-based
   int columns = 1, rows = 1;
-  int cell_width = 8, cell_height = 16;  // pixels; the common 1:2 cell when the terminal does not say
+  int cell_width = 8, cell_height = 16;   // pixels; the common 1:2 cell when the terminal does not say
   int pixel_width = 0, pixel_height = 0;  // of a sixel or kitty image
 };
 

@@ -11,8 +11,7 @@ namespace {
 std::size_t scroll_between(const std::vector<std::string>& before, const std::vector<std::string>& after) {
   const std::size_t n = after.size();
   for (std::size_t k = 1; k < n; ++k)
-    if (std::equal(after.begin(), after.end() - static_cast<long>(k), before.begin() + static_cast<long>(k)))
-      return k;
+    if (std::equal(after.begin(), after.end() - static_cast<long>(k), before.begin() + static_cast<long>(k))) return k;
   return 0;
 }
 

@@ -48,7 +48,8 @@ void ScreenWriter::stop(int timeout_ms) {
       stop_deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     }
     job_posted_.notify_all();
-    if (wake_pipe_[1] >= 0) [[maybe_unused]] const ssize_t ignored = ::write(wake_pipe_[1], "x", 1);
+    if (wake_pipe_[1] >= 0) [[maybe_unused]]
+      const ssize_t ignored = ::write(wake_pipe_[1], "x", 1);
     thread_.join();
   }
   job_.reset();
@@ -160,9 +161,9 @@ void ScreenWriter::write_out(const std::string& bytes) {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) {
-        timeout_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          stop_deadline_ - std::chrono::steady_clock::now())
-                                          .count());
+        timeout_ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(stop_deadline_ - std::chrono::steady_clock::now())
+                .count());
         if (timeout_ms <= 0) {
           tty_.write_within(kCutOff, kCutOffTimeoutMs);
           return;

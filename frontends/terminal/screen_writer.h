@@ -92,8 +92,8 @@ class ScreenWriter {
   int wake_pipe_[2] = {-1, -1};  // wakes the thread from waiting on the terminal
   std::mutex mutex_;
   std::condition_variable job_posted_;
-  std::optional<ScreenJob> job_;  // guarded by mutex_
-  bool stopping_ = false;         // guarded by mutex_
+  std::optional<ScreenJob> job_;                         // guarded by mutex_
+  bool stopping_ = false;                                // guarded by mutex_
   std::chrono::steady_clock::time_point stop_deadline_;  // guarded by mutex_
   std::atomic<bool> busy_{false};
   std::atomic<bool> gone_{false};

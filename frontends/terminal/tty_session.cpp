@@ -117,7 +117,8 @@ bool TtySession::write_within(std::string_view bytes, int timeout_ms) {
     if (written < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
     if (bytes.empty()) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd out{output_fd_, POLLOUT, 0};
     poll(&out, 1, static_cast<int>(left.count()));

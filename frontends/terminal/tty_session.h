@@ -54,7 +54,7 @@ class TtySession {
   int suspend_character() const { return suspend_character_; }
 
  private:
-  int input_fd_ = -1;   // ours and non-blocking, or the shared one; -1 when the input is no terminal
+  int input_fd_ = -1;  // ours and non-blocking, or the shared one; -1 when the input is no terminal
   int shared_input_fd_;
   int output_fd_ = -1;  // ours, non-blocking
   int shared_output_fd_;
