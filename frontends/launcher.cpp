@@ -146,7 +146,9 @@ int run_program() {
     return nullptr;
   };
   std::unique_ptr<LiveFrontEnd> front_end;
-  if (settings->display.empty() || settings->display == "window") front_end = try_open(open_window_front_end(settings->renderer));
+  if (settings->display.empty() || settings->display == "window") {
+    front_end = try_open(open_window_front_end(settings->renderer));
+  }
   if (!front_end && (settings->display.empty() || settings->display == "terminal")) {
     front_end = try_open(open_terminal_front_end());
   }

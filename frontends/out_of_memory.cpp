@@ -42,8 +42,8 @@ HostStatus reserve_stack(std::size_t bytes) {
   // arguments, the environment, the frames above the caller and a first allocation or two.
   constexpr std::size_t kSlackBytes = 1 << 20;
   if (limit_below(RLIMIT_STACK, bytes + kSlackBytes)) {
-    return HostError{"out of memory: the stack limit (ulimit -s) is below " + std::to_string((bytes + kSlackBytes) >> 10) +
-                     " KiB"};
+    return HostError{"out of memory: the stack limit (ulimit -s) is below " +
+                     std::to_string((bytes + kSlackBytes) >> 10) + " KiB"};
   }
   // No room left may also mean no room for a message on the heap: this one fits in the string.
   if (limit_below(RLIMIT_AS, mapped_bytes() + bytes + kSlackBytes)) return HostError{"out of memory"};

@@ -17,7 +17,8 @@ Nanos RealTime::now() const {
 
 void RealTime::sleep_until(Nanos t) const {
   const long long absolute = to_nanos(origin_) + t.count();
-  const timespec deadline{static_cast<time_t>(absolute / kNanosPerSecond), static_cast<long>(absolute % kNanosPerSecond)};
+  const timespec deadline{static_cast<time_t>(absolute / kNanosPerSecond),
+                          static_cast<long>(absolute % kNanosPerSecond)};
   // An absolute deadline: a wake-up by a signal ends the sleep early (EINTR), which the caller wants.
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
 }

@@ -27,7 +27,8 @@ bool SnapshotWriter::is_file_name(std::string_view name) {
   if (dash < 4 || dash == std::string_view::npos || dash + 1 == base.size()) return false;
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   const auto is_label = [&](char c) { return (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == '-'; };
-  return std::all_of(base.begin(), base.begin() + dash, is_digit) && std::all_of(base.begin() + dash, base.end(), is_label);
+  return std::all_of(base.begin(), base.begin() + dash, is_digit) &&
+         std::all_of(base.begin() + dash, base.end(), is_label);
 }
 
 HostStatus SnapshotWriter::commit() {

@@ -41,7 +41,9 @@ HostResult<UniqueFd> open_parent(const fs::path& target) {
   const fs::path folder = folder_of(target);
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return HostError{"no folder " + folder.string() + " for " + target.string()};
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return HostError{"no folder " + folder.string() + " for " + target.string()};
+    }
     return HostError{"cannot open the folder " + folder.string() + ": " + reason(errno)};
   }
   if (::faccessat(fd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
@@ -215,7 +217,9 @@ HostStatus StagedOutput::replace_folder(const std::string& name) {
     if (errno != EINVAL && errno != ENOSYS) return write_error(target_, errno);
     // A file system without the exchange: the earlier folder moves aside first.
     old_name = partial_name(name + ".replaced");
-    if (::renameat(parent_.get(), name.c_str(), parent_.get(), old_name.c_str()) != 0) return write_error(target_, errno);
+    if (::renameat(parent_.get(), name.c_str(), parent_.get(), old_name.c_str()) != 0) {
+      return write_error(target_, errno);
+    }
     if (::renameat(parent_.get(), staging_name_.c_str(), parent_.get(), name.c_str()) != 0) {
       const int error = errno;
       ::renameat(parent_.get(), old_name.c_str(), parent_.get(), name.c_str());

@@ -13,8 +13,8 @@ struct PixelLine {
 };
 
 // Clips the line with integer endpoints to x 0..639, y 0..479 (slope and intercept stored as
-// singles, moved endpoints stored as singles, then rounded to nearest-even). False: nothing to draw. Division by zero and overflow are run-time
-// errors at `site`.
+// singles, moved endpoints stored as singles, then rounded to nearest-even). False: nothing to
+// draw. Division by zero and overflow are run-time errors at `site`.
 bool clip_to_screen(PixelLine& line, ErrorSite site);
 
 // Traces the line from its left end with a pen: pen.move_to(x, y) at the left end, then

@@ -42,7 +42,9 @@ class CreditsReader {
     Text line;
     for (;;) {
       if (at_end()) {
-        if (line.empty()) raise_error(ErrorNumber::no_data, sites::credits_no_data, "no data before the end of the file");
+        if (line.empty()) {
+          raise_error(ErrorNumber::no_data, sites::credits_no_data, "no data before the end of the file");
+        }
         return line;
       }
       const std::uint8_t byte = buffer_[next_++];
@@ -81,7 +83,9 @@ class CreditsReader {
 
 // Grows the list so that its highest index is `highest`, keeping the entries it has.
 void grow_to(std::vector<Text>& lines, std::int32_t highest, ErrorSite site) {
-  if (highest < 0 || highest > kHighestIndex) raise_error(ErrorNumber::index_out_of_range, site, "more than 32,739 lines");
+  if (highest < 0 || highest > kHighestIndex) {
+    raise_error(ErrorNumber::index_out_of_range, site, "more than 32,739 lines");
+  }
   const auto entries = static_cast<std::size_t>(highest) + 1;
   if (entries > lines.size()) out_of_memory_is_error(site, [&] { lines.resize(entries); });
 }
