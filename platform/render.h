@@ -1,4 +1,4 @@
-// What the monitor shows now: the mode in force decoded from video memory at its native size.
+// Video memory decoded into pictures: the mode in force at its native size, as palette indices.
 #pragma once
 
 #include <cstdint>
