@@ -318,11 +318,11 @@ TEST_F(WindowShow, OnXvfbLoadsOpenGlOnlyWhenTheGpuIsAskedFor) {
 }
 
 // Full screen is the window manager's business on X11, so this test runs one.
-TEST_F(WindowShow, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
+TEST_P(WindowRenderers, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
   if (!testing::program_installed("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup-debian.sh)";
   ASSERT_TRUE(x->start_window_manager());
   fs::remove(show_folder / "surpri~1.txt");  // the error report: a final screen at once
-  start();
+  start_drawing();
   const ReferenceShow reference(show_folder);
   const std::vector<IndexedFrame> report = {reference.final_cursor_on, reference.final_cursor_off};
   ASSERT_TRUE(wait_for_screen([&](const RgbPicture& shot) { return shows_one_of(shot, report); }, kShowTimeout))
