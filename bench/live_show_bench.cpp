@@ -98,8 +98,8 @@ class Xvfb {
   Xvfb() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
-                 {}, true);  // it reports every display number it finds taken
+    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {},
+                 true);  // it reports every display number it finds taken
     close(fds[1]);
     std::string number;
     char c = 0;
@@ -201,8 +201,8 @@ struct CpuBetween {
 
 // outro in a window on the Xvfb, with `settings` and the renderer added.
 OutroRun window_run(const Xvfb& x, const fs::path& folder, const char* renderer, const char* setting) {
-  return OutroRun(folder, {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", setting,
-                           std::string("OUTRO_RENDERER=") + renderer});
+  return OutroRun(
+      folder, {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", setting, std::string("OUTRO_RENDERER=") + renderer});
 }
 
 // The window's whole show at the default drawing speed, without the hold.
@@ -246,7 +246,10 @@ void BM_WindowHeldFinalScreen(benchmark::State& state, const char* renderer) {
     state.counters["peak_MiB"] = outro.peak_mib;
   }
 }
-BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, software, "software")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, software, "software")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, gpu, "gpu")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // A front end on the real clock whose every picture takes 30 ms, two refreshes and more.

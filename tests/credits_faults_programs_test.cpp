@@ -15,8 +15,8 @@
 #include <set>
 #include <thread>
 
-#include "bad_credits_inputs.h"
 #include "address_sanitizer.h"
+#include "bad_credits_inputs.h"
 #include "child_process.h"
 #include "frontends/render/render_job.h"
 #include "show/show.h"

@@ -1,7 +1,6 @@
 // Rounding, conversion and counted-loop rules of the show's arithmetic.
 #include <gtest/gtest.h>
 
-
 #include "run_time_error_of.h"
 #include "services/numeric.h"
 

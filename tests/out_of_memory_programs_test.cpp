@@ -58,8 +58,8 @@ TEST(ProgramsOutOfMemory, EveryLimitAndOutputEndsWithOneLineAndAStatusNeverASign
     for (const int limit_mib : limits_mib) {
       const std::string shown = std::string(output.option) + " at " + std::to_string(limit_mib) + " MiB";
       const fs::path work = root.make_folder("work");
-      std::vector<std::string> argv = {kRender, "--speed", "max", "--start-ticks", "0", "--credits", credits,
-                                       output.option, work / output.file_name};
+      std::vector<std::string> argv = {kRender,     "--speed", "max",         "--start-ticks",        "0",
+                                       "--credits", credits,   output.option, work / output.file_name};
       argv.insert(argv.end(), output.args.begin(), output.args.end());
       testing::ChildOptions options;
       options.address_space_bytes = static_cast<std::uint64_t>(limit_mib) << 20;

@@ -192,7 +192,7 @@ TEST(Pacing, AFrontEndThatSkipsUnchangedFramesIsWokenForBlinkChangesAloneWhileWa
   EXPECT_GE(every_refresh, 68);
   EXPECT_EQ(flips_seen_by_every_refresh, 8);
   EXPECT_EQ(flips_seen_skipping, flips_seen_by_every_refresh);  // no blink is missed
-  EXPECT_LE(skipping, 18 + 9);  // one refresh per tick's wait and the blink changes
+  EXPECT_LE(skipping, 18 + 9);                                  // one refresh per tick's wait and the blink changes
 }
 
 }  // namespace

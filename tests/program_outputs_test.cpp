@@ -120,7 +120,9 @@ struct Box {
   ChildOptions outro_options(const fs::path& snapshots) const {
     ChildOptions options;
     options.directory = credits;
-    options.environment = {{"OUTRO_DISPLAY", "offscreen"}, {"OUTRO_SPEED", "max"}, {"OUTRO_START_TICKS", "4321"},
+    options.environment = {{"OUTRO_DISPLAY", "offscreen"},
+                           {"OUTRO_SPEED", "max"},
+                           {"OUTRO_START_TICKS", "4321"},
                            {"OUTRO_SNAPSHOTS", snapshots.string()}};
     return options;
   }
@@ -194,7 +196,7 @@ std::function<void(const Box&)> only(std::vector<std::string> names) {
 
 // A second run on the output of a first that is blocked reading its credits: refused at once.
 ProgramRun second_run_while_first_writes(Box& box, const std::vector<std::string>& args, const std::string& staging,
-                                  std::vector<std::string> second_args) {
+                                         std::vector<std::string> second_args) {
   const fs::path fifo_folder = box.root.make_folder("fifo-credits");
   CreditsFifo fifo(fifo_folder);
   ChildOptions first_options;
@@ -257,7 +259,9 @@ std::vector<Case> cases() {
          return box.run(box.render_command({"--frames", box.at("frames")}));
        },
        2, "outro-render: --frames: W/frames holds 000000.png, a symbolic link; give a new or empty folder",
-       [](const Box& box) { only({"frames/", "frames/000000.png -> " + box.victim.string()})(box); }},
+       [](const Box& box) {
+         only({"frames/", "frames/000000.png -> " + box.victim.string()})(box);
+       }},
       {"a symbolic link in a --snapshots folder", false,
        [](Box& box) {
          fs::create_directory(box.at("snapshots"));
@@ -265,7 +269,9 @@ std::vector<Case> cases() {
          return box.run(box.render_command({"--snapshots", box.at("snapshots")}));
        },
        2, "outro-render: --snapshots: W/snapshots holds 0001-final.png, a symbolic link; give a new or empty folder",
-       [](const Box& box) { only({"snapshots/", "snapshots/0001-final.png -> " + box.victim.string()})(box); }},
+       [](const Box& box) {
+         only({"snapshots/", "snapshots/0001-final.png -> " + box.victim.string()})(box);
+       }},
       {"a symbolic link as the --video file", true,
        [](Box& box) {
          fs::create_symlink(box.victim, box.at("show.mp4"));
@@ -317,7 +323,9 @@ std::vector<Case> cases() {
                                               {"--snapshots", box.at("snapshots"), "--start-ticks", "99"});
        },
        2, "outro-render: --snapshots: another run is writing W/snapshots; try again when it has ended",
-       [](const Box& box) { EXPECT_EQ(contents(box.work), fresh_output({"--snapshots", box.at("snapshots")}, box)); }},
+       [](const Box& box) {
+         EXPECT_EQ(contents(box.work), fresh_output({"--snapshots", box.at("snapshots")}, box));
+       }},
       {"two --video runs at once on one file", true,
        [](Box& box) {
          return second_run_while_first_writes(box, {"--video", box.at("show.mp4")}, ".show.mp4.partial",
@@ -334,7 +342,10 @@ std::vector<Case> cases() {
          EXPECT_EQ(earlier.status, 0) << earlier.err;
          return box.run(box.render_command({"--frames", box.at("frames")}));
        },
-       0, "", [](const Box& box) { EXPECT_EQ(contents(box.work), fresh_output({"--frames", box.at("frames")}, box)); }},
+       0, "",
+       [](const Box& box) {
+         EXPECT_EQ(contents(box.work), fresh_output({"--frames", box.at("frames")}, box));
+       }},
       {"SIGTERM during --video", true, [](Box& box) { return interrupted_video(box, SIGTERM); }, 128 + SIGTERM,
        "outro-render: stopped by SIGTERM; the unfinished outputs were removed", only({})},
       {"SIGINT during --video", true, [](Box& box) { return interrupted_video(box, SIGINT); }, 128 + SIGINT,
@@ -344,7 +355,9 @@ std::vector<Case> cases() {
       {"SIGTERM during outro's snapshots", false, interrupted_snapshots, 128 + SIGTERM,
        "outro: stopped by SIGTERM; the unfinished snapshots were removed", only({})},
       {"the largest --size", false,
-       [](Box& box) { return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3200x2400", "--fps", "1"})); },
+       [](Box& box) {
+         return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3200x2400", "--fps", "1"}));
+       },
        0, "",
        [](const Box& box) {
          const auto first = testing::read_indexed_png(box.at("frames/000000.png"));
@@ -352,8 +365,10 @@ std::vector<Case> cases() {
          EXPECT_EQ(first->width, 3200);
        }},
       {"a --size above the largest", false,
-       [](Box& box) { return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3204x2403"})); }, 2,
-       "outro-render: --size: expected WxH with a 4:3 aspect, at most 3200x2400, e.g. 1280x960 (got \"3204x2403\")",
+       [](Box& box) {
+         return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3204x2403"}));
+       },
+       2, "outro-render: --size: expected WxH with a 4:3 aspect, at most 3200x2400, e.g. 1280x960 (got \"3204x2403\")",
        only({})},
   };
 }

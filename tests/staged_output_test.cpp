@@ -110,14 +110,20 @@ TEST(StagedOutput, FilesAreCreatedNewNeverThroughALink) {
 
 TEST(StagedOutput, EarlierOutputIsKnownByItsNames) {
   const std::pair<std::string, bool> frames[] = {
-      {"000000.png", true}, {"1234567.png", true}, {"00000.png", false}, {"000000.PNG", false},
+      {"000000.png", true},  {"1234567.png", true},          {"00000.png", false}, {"000000.PNG", false},
       {"00000a.png", false}, {".000000.png.partial", false}, {"notes.txt", false},
   };
   for (const auto& [name, known] : frames) EXPECT_EQ(FrameFiles::is_file_name(name), known) << name;
   const std::pair<std::string, bool> snapshots[] = {
-      {"0001-final.png", true},      {"0012-power_off-end.txt", true}, {"12345-spiral-pause.png", true},
-      {"001-final.png", false},      {"0001-.png", false},             {"0001-Final.png", false},
-      {"0001-final.jpg", false},     {"final.png", false},             {"000000.png", false},
+      {"0001-final.png", true},
+      {"0012-power_off-end.txt", true},
+      {"12345-spiral-pause.png", true},
+      {"001-final.png", false},
+      {"0001-.png", false},
+      {"0001-Final.png", false},
+      {"0001-final.jpg", false},
+      {"final.png", false},
+      {"000000.png", false},
   };
   for (const auto& [name, known] : snapshots) EXPECT_EQ(SnapshotWriter::is_file_name(name), known) << name;
 }

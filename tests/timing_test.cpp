@@ -1,7 +1,6 @@
 // The tick clock, tick-counted pauses, the clock in seconds and the generator.
 #include <gtest/gtest.h>
 
-
 #include "machine_fixture.h"
 #include "run_time_error_of.h"
 

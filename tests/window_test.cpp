@@ -278,8 +278,7 @@ TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHo
       for (std::size_t at = text.find(".png"); at != std::string::npos; at = text.find(".png", at + 1)) ++count;
       return count;
     };
-    while (screenshots() < 2 && std::chrono::steady_clock::now() < second_deadline)
-      std::this_thread::sleep_for(20ms);
+    while (screenshots() < 2 && std::chrono::steady_clock::now() < second_deadline) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(screenshots(), 2u) << errors();
   }
   EXPECT_TRUE(outro->running());

@@ -80,8 +80,9 @@ HostStatus apply(RenderOptions& options, std::string_view name, std::string_view
     if (!options.fps) return HostError{"--fps: expected frames per second N or N/D, at most 1000" + quoted};
   } else if (name == "--size") {
     const std::optional<Size> size = parse_size(value);
-    if (!size) return HostError{"--size: expected WxH with a 4:3 aspect, at most " + std::to_string(kLargestWidth) + "x" +
-                                          std::to_string(kLargestHeight) + ", e.g. 1280x960" + quoted};
+    if (!size)
+      return HostError{"--size: expected WxH with a 4:3 aspect, at most " + std::to_string(kLargestWidth) + "x" +
+                       std::to_string(kLargestHeight) + ", e.g. 1280x960" + quoted};
     options.width = size->width;
     options.height = size->height;
   } else if (name == "--start-ticks") {

@@ -24,14 +24,14 @@ namespace {
 std::vector<std::string> codec_arguments(VideoFormat format) {
   switch (format) {
     case VideoFormat::mp4:
-      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads", "8", "-x264-params", "rc-lookahead=20",
-              "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4"};
+      return {"-c:v",         "libx264",         "-preset",  "medium",  "-crf",      "18",         "-threads", "8",
+              "-x264-params", "rc-lookahead=20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f",       "mp4"};
     case VideoFormat::mkv:
-      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads", "8", "-x264-params", "rc-lookahead=20",
-              "-pix_fmt", "yuv420p", "-f", "matroska"};
+      return {"-c:v", "libx264",      "-preset",         "medium",   "-crf",    "18", "-threads",
+              "8",    "-x264-params", "rc-lookahead=20", "-pix_fmt", "yuv420p", "-f", "matroska"};
     case VideoFormat::webm:
-      return {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
-              "-threads", "8", "-pix_fmt", "yuv420p", "-f", "webm"};
+      return {"-c:v", "libvpx-vp9", "-crf", "32",       "-b:v", "0",        "-deadline", "good", "-cpu-used",
+              "4",    "-row-mt",    "1",    "-threads", "8",    "-pix_fmt", "yuv420p",   "-f",   "webm"};
     case VideoFormat::gif:
       // Every frame has at most 256 colours: a palette per frame keeps them exact.
       return {"-vf",

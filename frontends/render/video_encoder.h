@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "frontends/host_result.h"
-#include "frontends/run_interrupt.h"
 #include "frontends/render/render_options.h"
+#include "frontends/run_interrupt.h"
 #include "platform/render.h"
 
 namespace outro {
