@@ -55,6 +55,12 @@ void render(benchmark::State& state, WithOutput with_output) {
       benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The output of the video benchmarks: show.mp4 in the folder.
+void to_mp4(RenderOptions& options, const fs::path& folder) {
+  options.video = folder / "show.mp4";
+  options.video_format = VideoFormat::mp4;
+}
+
 void BM_RenderFrames(benchmark::State& state) {
   render(state, [](RenderOptions& options, const fs::path& folder) { options.frames_directory = folder / "frames"; });
 }
@@ -62,10 +68,7 @@ BENCHMARK(BM_RenderFrames)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->U
 
 void BM_RenderVideoMp4(benchmark::State& state) {
   if (!find_ffmpeg()) return state.SkipWithError("ffmpeg is not installed");
-  render(state, [](RenderOptions& options, const fs::path& folder) {
-    options.video = folder / "show.mp4";
-    options.video_format = VideoFormat::mp4;
-  });
+  render(state, to_mp4);
 }
 BENCHMARK(BM_RenderVideoMp4)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
@@ -75,8 +78,7 @@ BENCHMARK(BM_RenderVideoMp4)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()-
 void BM_FfmpegPeakMemoryAtLargestSize(benchmark::State& state) {
   if (!find_ffmpeg()) return state.SkipWithError("ffmpeg is not installed");
   render(state, [](RenderOptions& options, const fs::path& folder) {
-    options.video = folder / "show.mp4";
-    options.video_format = VideoFormat::mp4;
+    to_mp4(options, folder);
     options.fps = FrameRate{10, 1};
   });
   rusage children{};

@@ -5,20 +5,9 @@
 
 #include "frontends/new_file.h"
 #include "frontends/png_file.h"
-#include "frontends/text_screen.h"
-#include "platform/render.h"
+#include "frontends/snapshot_content.h"
 
 namespace outro {
-
-HostStatus SnapshotWriter::check(const std::filesystem::path& directory) {
-  return StagedOutput::check_target(directory, OutputKind::folder, is_file_name);
-}
-
-HostResult<SnapshotWriter> SnapshotWriter::open(const std::filesystem::path& directory) {
-  HostResult<StagedOutput> folder = StagedOutput::open(directory, OutputKind::folder, is_file_name);
-  if (!folder) return folder.error();
-  return SnapshotWriter(std::move(folder).value());
-}
 
 bool SnapshotWriter::is_file_name(std::string_view name) {
   if (!name.ends_with(".png") && !name.ends_with(".txt")) return false;
@@ -42,12 +31,10 @@ void SnapshotWriter::write_file(const std::string& name, std::span<const std::ui
 
 void SnapshotWriter::take(const Vga& vga, const std::string& name) {
   if (!written_) return;
-  IndexedFrame frame;
-  render_indexed(vga, frame);
-  write_file(name + ".png", encode_indexed_png(frame));
-  if (vga.mode() != BiosMode::text80x25) return;
-  std::string text;
-  for (const std::string& row : text_rows_utf8(vga.text())) text += row + '\n';
+  const SnapshotContent content = snapshot_content(vga);
+  write_file(name + ".png", encode_indexed_png(content.picture));
+  if (!content.text) return;
+  const std::string& text = *content.text;
   write_file(name + ".txt", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 

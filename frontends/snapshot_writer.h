@@ -1,7 +1,6 @@
 // Writes a snapshot at the start of every pause, at the end of every scene and of the final screen.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,14 +11,10 @@
 namespace outro {
 
 // Each moment becomes an indexed PNG at the mode's native size, plus a .txt of the grid's rows for
-// text-mode screens, named after the moment, in a folder put in place whole by commit().
-class SnapshotWriter : public SnapshotMoments {
+// text-mode screens, named after the moment, in a folder checked and opened as a
+// StagedFolderOutput and put in place whole by commit().
+class SnapshotWriter : public SnapshotMoments, public StagedFolderOutput<SnapshotWriter> {
  public:
-  // Whether `directory` can take the snapshots (see StagedOutput::check_target).
-  static HostStatus check(const std::filesystem::path& directory);
-  // Starts the snapshot folder `directory`, built beside it until commit().
-  static HostResult<SnapshotWriter> open(const std::filesystem::path& directory);
-
   // The first failure to write, if any: no later snapshot is written.
   const HostStatus& written() const { return written_; }
   // Puts the folder in place once every snapshot was written; else it is removed.
@@ -33,6 +28,7 @@ class SnapshotWriter : public SnapshotMoments {
   void take(const Vga& vga, const std::string& name) override;
 
  private:
+  friend StagedFolderOutput<SnapshotWriter>;
   explicit SnapshotWriter(StagedOutput folder) : folder_(std::move(folder)) {}
   void write_file(const std::string& name, std::span<const std::uint8_t> bytes);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "frontends/host_result.h"
 #include "frontends/new_file.h"
@@ -58,6 +59,24 @@ class StagedOutput {
   UniqueFd staged_;   // the staging entry, locked
   std::string staging_name_;
   bool done_ = false;  // committed: the staging entry is the target now
+};
+
+// check() and open() of an output folder class `Output`, which names its files Output::is_file_name
+// recognises and is made from its StagedOutput folder (a private constructor: Output makes this
+// base a friend).
+template <typename Output>
+class StagedFolderOutput {
+ public:
+  // Whether `directory` can take the output (see StagedOutput::check_target).
+  static HostStatus check(const std::filesystem::path& directory) {
+    return StagedOutput::check_target(directory, OutputKind::folder, Output::is_file_name);
+  }
+  // Starts the output folder `directory`, built beside it until the output is committed.
+  static HostResult<Output> open(const std::filesystem::path& directory) {
+    HostResult<StagedOutput> folder = StagedOutput::open(directory, OutputKind::folder, Output::is_file_name);
+    if (!folder) return folder.error();
+    return Output(std::move(folder).value());
+  }
 };
 
 }  // namespace outro

@@ -10,16 +10,6 @@
 
 namespace outro {
 
-HostStatus FrameFiles::check(const std::filesystem::path& directory) {
-  return StagedOutput::check_target(directory, OutputKind::folder, is_file_name);
-}
-
-HostResult<FrameFiles> FrameFiles::open(const std::filesystem::path& directory) {
-  HostResult<StagedOutput> folder = StagedOutput::open(directory, OutputKind::folder, is_file_name);
-  if (!folder) return folder.error();
-  return FrameFiles(std::move(folder).value());
-}
-
 std::string FrameFiles::file_name(std::uint64_t index) {
   char name[32];
   std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(index));

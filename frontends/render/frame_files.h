@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +12,9 @@
 
 namespace outro {
 
-class FrameFiles {
+// The frames folder, checked and opened as a StagedFolderOutput.
+class FrameFiles : public StagedFolderOutput<FrameFiles> {
  public:
-  // Whether `directory` can take the frames (see StagedOutput::check_target).
-  static HostStatus check(const std::filesystem::path& directory);
-  // Starts the frames folder `directory`, built beside it until commit().
-  static HostResult<FrameFiles> open(const std::filesystem::path& directory);
-
   // Writes frame `index` as NNNNNN.png. `changed` false means the picture equals the previous
   // frame's, whose PNG is written again instead of encoded again.
   HostStatus write(std::uint64_t index, const IndexedFrame& frame, bool changed);
@@ -31,6 +26,7 @@ class FrameFiles {
   static bool is_file_name(std::string_view name);
 
  private:
+  friend StagedFolderOutput<FrameFiles>;
   explicit FrameFiles(StagedOutput folder) : folder_(std::move(folder)) {}
 
   StagedOutput folder_;

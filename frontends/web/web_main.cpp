@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/program_entry.h"
 #include "frontends/show_settings.h"
 #include "frontends/web/page_bridge.h"
 #include "frontends/web/page_settings.h"
@@ -105,7 +106,7 @@ int main() {
       credits = outro::next_credits(credits);
     } catch (const std::exception& fault) {
       outro::page::show_message(std::string("internal error: ") + fault.what());
-      return 70;
+      return outro::kInternalErrorStatus;
     }
   }
 }
