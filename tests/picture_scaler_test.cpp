@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "frontends/window/picture_scaler.h"
+#include "frontends/window/window_layout.h"
 
 namespace outro {
 namespace {
@@ -147,6 +148,29 @@ TEST(PictureScaler, DrawsEverythingAgainWhenColoursPlaceOrSizeChangeOrWhenAsked)
   std::fill(buffer.pixels.begin(), buffer.pixels.end(), 0u);
   scaler.draw(text, colours, buffer.view(), {0, 0, 640, 480}, true);
   EXPECT_EQ(buffer.at(700, 500), colours.black);
+}
+
+TEST(PictureScaler, WindowsResizedToAFewPixelsGetBlackAndNothingOutsideTheirSurface) {
+  const SurfaceColours colours = distinct_colours();
+  const IndexedFrame picture = patterned(640, 480, 16);
+  const struct { int width, height; } sizes[] = {{640, 1}, {640, 2}, {640, 3}, {1, 480}, {3, 2}, {4, 3}, {1, 1}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    // The surface between guard rows: a draw outside it shows as a changed guard pixel.
+    constexpr int kGuardRows = 4;
+    const int pitch = size.width + 8;
+    Buffer memory(pitch, size.height + 2 * kGuardRows, pitch);
+    const PixelBuffer surface{memory.pixels.data() + kGuardRows * pitch, size.width, size.height, pitch};
+    PictureScaler scaler;
+    scaler.draw(picture, colours, surface, picture_rect(size.width, size.height), false);
+    int outside = 0;
+    for (int y = 0; y < memory.height; ++y)
+      for (int x = 0; x < pitch; ++x) {
+        const bool inside = y >= kGuardRows && y < kGuardRows + size.height && x < size.width;
+        if (!inside) outside += memory.at(x, y) != 0xDEADBEEF;
+      }
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 }  // namespace

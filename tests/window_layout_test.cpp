@@ -13,17 +13,32 @@ struct Placement {
 
 TEST(WindowLayout, PictureIsTheLargestWholeMultipleOf640x480OrElseTheLargest4By3) {
   const Placement cases[] = {
-      {640, 480, {0, 0, 640, 480}},        // exactly one unit
-      {1280, 960, {0, 0, 1280, 960}},      // twice
-      {1500, 1000, {110, 20, 1280, 960}},  // letterboxed and pillarboxed around the whole multiple
-      {1919, 1439, {319, 239, 1280, 960}}, // a pixel short of three times
-      {1920, 1080, {320, 60, 1280, 960}},  // a full-HD screen
-      {400, 300, {0, 0, 400, 300}},        // smaller than one unit: the largest 4:3
+      {640, 480, {0, 0, 640, 480}},         // exactly one unit
+      {1280, 960, {0, 0, 1280, 960}},       // twice
+      {1500, 1000, {110, 20, 1280, 960}},   // letterboxed and pillarboxed around the whole multiple
+      {1919, 1439, {319, 239, 1280, 960}},  // a pixel short of three times
+      {1920, 1080, {320, 60, 1280, 960}},   // a full-HD screen
+      {400, 300, {0, 0, 400, 300}},         // smaller than one unit: the largest 4:3
       {500, 300, {50, 0, 400, 300}},
-      {3, 2, {0, 0, 4, 3}},                // never empty
+      {4, 3, {0, 0, 4, 3}},      // the smallest picture
+      {3, 2, {1, 1, 0, 0}},      // below 4x3: no picture, all border
+      {640, 1, {320, 0, 0, 0}},  // a window resized to one pixel high
+      {1, 480, {0, 240, 0, 0}},
+      {0, 0, {0, 0, 0, 0}},
   };
   for (const Placement& c : cases) {
     EXPECT_EQ(picture_rect(c.area_width, c.area_height), c.expected) << c.area_width << "x" << c.area_height;
+  }
+}
+
+TEST(WindowLayout, PictureAlwaysLiesWithinTheArea) {
+  for (int width = 0; width <= 1300; width += width < 20 ? 1 : 97) {
+    for (int height = 0; height <= 1000; height += height < 20 ? 1 : 89) {
+      const PixelRect place = picture_rect(width, height);
+      ASSERT_TRUE(place.x >= 0 && place.y >= 0 && place.width >= 0 && place.height >= 0 &&
+                  place.x + place.width <= width && place.y + place.height <= height)
+          << width << "x" << height << ": " << place.x << "," << place.y << " " << place.width << "x" << place.height;
+    }
   }
 }
 

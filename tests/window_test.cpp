@@ -246,9 +246,17 @@ TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHo
   ASSERT_GE(png.size(), 24u);
   EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x02\xd0\0\0\x01\x90", 12)) << "not a 720x400 PNG";
 
-  // Resized by the user: the picture stays at twice 640x480, centred between black borders.
-  ASSERT_TRUE(x->xdotool({"search", "--name", "^outro$", "windowmove", "--sync", "0", "0", "windowsize", "--sync",
-                          "1500", "1000"}));
+  // Resized by the user to one pixel high (black, no picture fits) and then larger: the picture
+  // stays at twice 640x480, centred between black borders.
+  const auto resize = [&](const char* width, const char* height) {
+    return x->xdotool(
+        {"search", "--name", "^outro$", "windowmove", "--sync", "0", "0", "windowsize", "--sync", width, height});
+  };
+  ASSERT_TRUE(resize("640", "1"));
+  EXPECT_TRUE(
+      wait_for_screen([](const RgbPicture& shot) { return shot.width == 640 && shot.height == 1; }, kActionTimeout))
+      << last_seen();
+  ASSERT_TRUE(resize("1500", "1000"));
   const std::vector<IndexedFrame> final_screen = {reference.final_cursor_on, reference.final_cursor_off};
   EXPECT_TRUE(wait_for_screen(
       [&](const RgbPicture& shot) {

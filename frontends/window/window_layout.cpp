@@ -17,7 +17,8 @@ PixelRect picture_rect(int area_width, int area_height) {
   const int factor = std::min(area_width / kUnitWidth, area_height / kUnitHeight);
   int width = kUnitWidth * factor, height = kUnitHeight * factor;
   if (factor < 1) {
-    const int unit = std::max(1, std::min(area_width / 4, area_height / 3));
+    // Never larger than the area: a window resized below 4x3 shows only black.
+    const int unit = std::max(0, std::min(area_width / 4, area_height / 3));
     width = 4 * unit;
     height = 3 * unit;
   }

@@ -11,7 +11,8 @@ struct PixelRect {
 // The monitor's picture in a drawable area. A VGA monitor shows every mode on the same 4:3 screen,
 // so the place does not depend on the mode: the largest whole multiple of 640x480 that fits (the
 // 640x480 mode then has square pixels of one size, and 320x200 whole columns), or, in an area
-// smaller than 640x480, the largest 4:3 rectangle. Centred; the rest is black border.
+// smaller than 640x480, the largest 4:3 rectangle (none below 4x3). Always within the area,
+// centred; the rest is black border.
 PixelRect picture_rect(int area_width, int area_height);
 
 // The window's first drawable size on a desktop whose usable area (without panels) is given:
