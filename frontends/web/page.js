@@ -129,9 +129,10 @@
       delete body.dataset.exitStatus;
     },
 
-    showEnded(exitStatus, errorLine, emulatedMs) {
+    showEnded(exitStatus, errorLine, emulatedMs, heapBytes) {
       body.dataset.showMs = (performance.now() - showStartMs).toFixed(1);
       body.dataset.emulatedMs = emulatedMs.toFixed(1);
+      body.dataset.heapBytes = String(heapBytes);
       body.dataset.exitStatus = String(exitStatus);
       body.dataset.state = "ended";
       if (errorLine) setMessage(errorLine);

@@ -34,8 +34,8 @@ EM_JS(void, js_copy_visitor_file, (std::uint8_t* out), { HEAPU8.set(Module.outro
 
 EM_JS(void, js_show_started, (), { Module.outroPage.showStarted(); });
 
-EM_JS(void, js_show_ended, (int exit_status, const char* error_line, double emulated_ms), {
-  Module.outroPage.showEnded(exit_status, UTF8ToString(error_line), emulated_ms);
+EM_JS(void, js_show_ended, (int exit_status, const char* error_line, double emulated_ms, double heap_bytes), {
+  Module.outroPage.showEnded(exit_status, UTF8ToString(error_line), emulated_ms, heap_bytes);
 });
 
 EM_JS(void, js_show_message, (const char* text), { Module.outroPage.showMessage(UTF8ToString(text)); });
@@ -79,8 +79,8 @@ PlayKind take_play_request(std::vector<std::uint8_t>& file) {
 
 void show_started() { js_show_started(); }
 
-void show_ended(int exit_status, const std::string& error_line, double emulated_ms) {
-  js_show_ended(exit_status, error_line.c_str(), emulated_ms);
+void show_ended(int exit_status, const std::string& error_line, double emulated_ms, std::size_t heap_bytes) {
+  js_show_ended(exit_status, error_line.c_str(), emulated_ms, static_cast<double>(heap_bytes));
 }
 
 void show_message(const std::string& text) { js_show_message(text.c_str()); }

@@ -1,6 +1,7 @@
 // Every call between the show's code and the page's script (page.js), in one place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,9 +27,9 @@ bool play_requested();
 PlayKind take_play_request(std::vector<std::uint8_t>& file);
 
 // The show has started; it has ended with `exit_status`, the standard-error line (empty without
-// error) and the emulated time it took.
+// error) and the emulated time it took, with `heap_bytes` of the heap in use on the final screen.
 void show_started();
-void show_ended(int exit_status, const std::string& error_line, double emulated_ms);
+void show_ended(int exit_status, const std::string& error_line, double emulated_ms, std::size_t heap_bytes);
 // A message for the visitor that no show picture carries (a setting that cannot be read).
 void show_message(const std::string& text);
 

@@ -1,10 +1,13 @@
 // The page's program: plays the show again and again, as the visitor asks, with the final screen held between plays.
 #include <emscripten.h>
+#include <emscripten/stack.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -53,6 +56,14 @@ HostStatus store_visitor_file(const std::vector<std::uint8_t>& bytes) {
   return {};
 }
 
+// A play that a request of the visitor ends unwinds by an exception (HostQuit) through frames that
+// Asyncify suspended and resumed. The runtime's catch of it puts the stack pointer back where it was
+// when those frames were last resumed, not where the play began: about 380 KB of the stack lost per
+// play, until it runs out. The page's loop therefore sets it back itself after every play.
+// clang-format off
+EM_JS(void, set_stack_pointer, (std::uintptr_t stack_pointer), { stackRestore(stack_pointer); });
+// clang-format on
+
 // One show from the start; then the final screen stays (the cursor blinking) until the visitor asks
 // for a new play, which ends this one by HostQuit.
 [[noreturn]] void play(const PageSettings& settings, const std::filesystem::path& credits) {
@@ -66,7 +77,8 @@ HostStatus store_visitor_file(const std::vector<std::uint8_t>& bytes) {
   const ShowOutcome outcome = run_show(show);
   // The line reads as the native program's standard error does.
   const std::string error_line = outcome.error_line.empty() ? "" : "outro: " + outcome.error_line;
-  page::show_ended(outcome.exit_status, error_line, static_cast<double>(machine.now().count()) / 1e6);
+  page::show_ended(outcome.exit_status, error_line, static_cast<double>(machine.now().count()) / 1e6,
+                   mallinfo().uordblks);
   for (;;) machine.wait_for_tick_change();
 }
 
@@ -99,10 +111,12 @@ int main() {
     return 2;
   }
   std::filesystem::path credits = outro::kShippedCredits;
+  const std::uintptr_t stack_pointer = emscripten_stack_get_current();
   for (;;) {
     try {
       outro::play(settings.value(), credits);
     } catch (const outro::HostQuit&) {
+      outro::set_stack_pointer(stack_pointer);
       credits = outro::next_credits(credits);
     } catch (const std::exception& fault) {
       outro::page::show_message(std::string("internal error: ") + fault.what());

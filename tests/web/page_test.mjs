@@ -133,6 +133,64 @@ describe("whole shows on virtual time", () => {
   }
 });
 
+describe("many plays", () => {
+  test("30 plays in a row, ended every way, leave the stack pointer and the heap as the first did", kCase, async () => {
+    const folder = mkdtempSync(join(scratch, "plays-"));
+    const files = { empty: join(folder, "empty.txt"), own: join(folder, "own.txt") };
+    writeFileSync(files.empty, "");
+    writeFileSync(files.own, "Alice\r\nBob\r\n");
+    const page = await openOnVirtualTime("?ticks=0&speed=max");
+    const { root: documentRoot } = await page.send("DOM.getDocument");
+    const { nodeId } = await page.send("DOM.querySelector", { nodeId: documentRoot.nodeId, selector: "#credits-file" });
+    const choose = (file) => page.send("DOM.setFileInputFiles", { nodeId, files: [file] });
+    const ctrlBreak = async () => {
+      for (const type of ["rawKeyDown", "keyUp"]) {
+        await page.send("Input.dispatchKeyEvent", { type, modifiers: 2, key: "Pause", code: "Pause", windowsVirtualKeyCode: 19 });
+      }
+    };
+    // Each way a play can end or be replaced: at the final screen or during the show, by "Play
+    // again", by a chosen file, by Ctrl+Break.
+    const ways = [
+      async () => page.evaluate("document.getElementById('play-again').click()"),
+      async () => choose(files.empty),
+      async () => {
+        await page.evaluate("document.getElementById('play-again').click()");
+        await advanceVirtualTime(page, 2000);
+        await choose(files.own);
+      },
+      async () => {
+        await choose(files.own);
+        await advanceVirtualTime(page, 2000);
+        await ctrlBreak();
+      },
+    ];
+    const memory = () => page.evaluate(`({ stackPointer: stackSave(), memoryBytes: HEAP8.length,
+      heapBytes: Number(document.body.dataset.heapBytes), plays: Number(document.body.dataset.plays),
+      state: document.body.dataset.state })`);
+    const first = await memory();
+    assert.equal(first.state, "ended");
+    const heapByWay = new Map();
+    for (let play = 2; play <= 30; ++play) {
+      const way = (play - 2) % ways.length;
+      await ways[way]();
+      await advanceVirtualTime(page, kShowBudgetMs);
+      const now = await memory();
+      const where = `play ${play} (way ${way}): ${JSON.stringify(now)}, first ${JSON.stringify(first)}`;
+      assert.equal(now.state, "ended", where);
+      assert.ok(now.plays >= play, where);
+      assert.equal(now.stackPointer, first.stackPointer, where);
+      assert.equal(now.memoryBytes, first.memoryBytes, where);
+      // The heap holds the play's credits: equal for plays that ended the same way with the same
+      // credits (after the first, each way follows the same one as before).
+      if (play > ways.length) {
+        if (!heapByWay.has(way)) heapByWay.set(way, now.heapBytes);
+        assert.equal(now.heapBytes, heapByWay.get(way), where);
+      }
+    }
+    await closeTab(page);
+  });
+});
+
 describe("bad credits files", () => {
   const longLine = Buffer.alloc(32751, "x".charCodeAt(0));
   const cases = [
