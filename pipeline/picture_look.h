@@ -25,8 +25,6 @@ class PictureLook {
   virtual ~PictureLook() = default;
   // Whether draw() reads source.rgb (else only the indices and the palette).
   virtual bool reads_rgb() const = 0;
-  // Whether the look writes palette indices (PixelLayout::indexed8) as well as colours.
-  virtual bool writes_indices() const { return false; }
   // How far, in output pixels, the light of a native pixel reaches past the output pixels it maps
   // to in `place`: a change of the picture redraws its region grown by this much.
   virtual int reach_px(const LookSource& source, PixelRect place) const = 0;

@@ -11,5 +11,5 @@ while IFS= read -r source; do
     echo "$source is in no CMake source list" >&2
     unlisted=1
   fi
-done < <(find platform services show frontends tests bench fuzz tools main.cpp -name '*.cpp' | sort)
+done < <(find platform services show pipeline frontends tests bench fuzz tools main.cpp -name '*.cpp' | sort)
 exit "$unlisted"

@@ -1,6 +1,5 @@
-// The GPU way to the screen: a streaming texture at the mode's native size, scaled by SDL's renderer.
-#include <vector>
-
+// The GPU way to the screen: a streaming texture at the mode's native size, drawn by the pipeline
+// (only the changed parts uploaded) and scaled by SDL's renderer.
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_painter.h"
 
@@ -16,11 +15,11 @@ class GpuPainter final : public WindowPainter {
     SDL_DestroyRenderer(renderer_);
   }
 
-  void paint(const IndexedFrame& picture, bool) override {
+  void paint(const PictureFrame& frame, bool) override {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (picture.width > 0) {
-      upload(picture);
+    if (frame.picture.width > 0) {
+      upload(frame);
       int width = 0, height = 0;
       SDL_GetRendererOutputSize(renderer_, &width, &height);
       const PixelRect place = picture_rect(width, height);
@@ -31,24 +30,28 @@ class GpuPainter final : public WindowPainter {
   }
 
  private:
-  void upload(const IndexedFrame& picture) {
-    if (texture_width_ != picture.width || texture_height_ != picture.height) {
+  void upload(const PictureFrame& frame) {
+    if (texture_width_ != frame.picture.width || texture_height_ != frame.picture.height) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, picture.width,
-                                   picture.height);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.picture.width,
+                                   frame.picture.height);
       SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      texture_width_ = picture.width;
-      texture_height_ = picture.height;
+      texture_width_ = frame.picture.width;
+      texture_height_ = frame.picture.height;
     }
-    rgba_.resize(picture.pixels.size() * 4);
-    expand_to_rgba(picture, rgba_);
-    SDL_UpdateTexture(texture_, nullptr, rgba_.data(), picture.width * 4);
+    // A new size draws the image whole, so a new texture is filled whole.
+    const int pitch = frame.picture.width * 4;
+    for (const PixelRect& r : rgba_.update(frame)) {
+      const SDL_Rect rect{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(texture_, &rect, rgba_.pixels().data() + static_cast<std::ptrdiff_t>(r.y) * pitch + r.x * 4,
+                        pitch);
+    }
   }
 
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
-  std::vector<std::uint8_t> rgba_;
+  PictureImage rgba_{kRgba32};
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "frontends/png_file.h"
 
@@ -26,10 +25,7 @@ std::filesystem::path unused_name() {
 
 }  // namespace
 
-void save_screenshot(std::span<const std::uint8_t> rgba, int width, int height) {
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+void save_screenshot(std::span<const std::uint8_t> rgb, int width, int height) {
   const std::filesystem::path path = std::filesystem::absolute(unused_name());
   const HostStatus written = write_rgb_png(path, width, height, rgb);
   if (written)

@@ -6,8 +6,8 @@
 
 namespace outro {
 
-// Writes the RGBA picture (native size of the mode) as outro-YYYYMMDD-HHMMSS[-N].png in the current
+// Writes the RGB picture (native size of the mode) as outro-YYYYMMDD-HHMMSS[-N].png in the current
 // directory, never over an existing file, and says on standard error where it went or what failed.
-void save_screenshot(std::span<const std::uint8_t> rgba, int width, int height);
+void save_screenshot(std::span<const std::uint8_t> rgb, int width, int height);
 
 }  // namespace outro

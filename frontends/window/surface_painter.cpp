@@ -1,14 +1,24 @@
-// The way to the screen without OpenGL: the picture scaled here into the window's surface, and only
-// the rectangles that changed sent to the display.
+// The way to the screen without OpenGL: the picture drawn by the pipeline into the window's
+// surface, and only the rectangles that changed sent to the display.
 #include <string_view>
 #include <vector>
 
-#include "frontends/window/picture_scaler.h"
+#include "frontends/window/window_layout.h"
 #include "frontends/window/window_painter.h"
+#include "pipeline/picture_pipeline.h"
 
 namespace outro {
 
 namespace {
+
+// The pixels of a 32-bit surface with 8-bit channels as the pipeline writes them.
+PixelFormat pixel_format_of(const SDL_PixelFormat* format) {
+  return {PixelLayout::packed32, format->Rshift, format->Gshift, format->Bshift, format->Amask};
+}
+
+bool takes_packed_pixels(const SDL_PixelFormat* format) {
+  return format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 && format->Bloss == 0;
+}
 
 class SurfacePainter final : public WindowPainter {
  public:
@@ -17,17 +27,17 @@ class SurfacePainter final : public WindowPainter {
     if (shadow_) SDL_FreeSurface(shadow_);
   }
 
-  void paint(const IndexedFrame& picture, bool window_lost) override {
+  void paint(const PictureFrame& frame, bool window_lost) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
     if (!surface) return;
     SDL_Surface* canvas = canvas_for(surface);
     if (!canvas) return;
-    const IndexedFrame& content = shown(picture);
+    const PictureFrame shown = frame.picture.width > 0 ? frame : PictureFrame{blank()};
     const PixelRect place = picture_rect(canvas->w, canvas->h);
-    const SurfaceColours colours = colours_of(content, canvas->format);
     if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
-    const PixelBuffer target{static_cast<std::uint32_t*>(canvas->pixels), canvas->w, canvas->h, canvas->pitch / 4};
-    const std::vector<PixelRect>& drawn = scaler_.draw(content, colours, target, place, window_lost);
+    const OutputImage target{static_cast<std::uint8_t*>(canvas->pixels), canvas->w, canvas->h, canvas->pitch,
+                             pixel_format_of(canvas->format)};
+    const std::vector<PixelRect>& drawn = pipeline_.draw(shown, target, place, window_lost);
     if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     rects_.clear();
     for (const PixelRect& r : drawn) rects_.push_back({r.x, r.y, r.width, r.height});
@@ -42,9 +52,10 @@ class SurfacePainter final : public WindowPainter {
   }
 
  private:
-  // The surface itself when it has 32-bit pixels, else a 32-bit copy of its size to convert from.
+  // The surface itself when it has 32-bit pixels of 8-bit channels, else a 32-bit copy of its size
+  // to convert from.
   SDL_Surface* canvas_for(SDL_Surface* surface) {
-    if (surface->format->BytesPerPixel == 4) return surface;
+    if (takes_packed_pixels(surface->format)) return surface;
     if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
       if (shadow_) SDL_FreeSurface(shadow_);
       shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
@@ -52,26 +63,15 @@ class SurfacePainter final : public WindowPainter {
     return shadow_;
   }
 
-  static SurfaceColours colours_of(const IndexedFrame& picture, const SDL_PixelFormat* format) {
-    SurfaceColours colours;
-    for (std::size_t i = 0; i < picture.palette.size() && i < colours.entries.size(); ++i) {
-      const Rgb8 c = picture.palette[i];
-      colours.entries[i] = SDL_MapRGB(format, c.r, c.g, c.b);
-    }
-    colours.black = SDL_MapRGB(format, 0, 0, 0);
-    return colours;
-  }
-
   // Before the first picture the window shows black: a picture of one black pixel.
-  const IndexedFrame& shown(const IndexedFrame& picture) {
-    if (picture.width > 0) return picture;
+  const IndexedFrame& blank() {
     if (blank_.width == 0) blank_ = IndexedFrame{1, 1, {0}, {Rgb8{}}};
     return blank_;
   }
 
   SDL_Window* window_;
   SDL_Surface* shadow_ = nullptr;
-  PictureScaler scaler_;
+  PicturePipeline pipeline_;
   IndexedFrame blank_;
   std::vector<SDL_Rect> rects_;
 };

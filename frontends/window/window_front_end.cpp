@@ -68,10 +68,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   void present(const FinishedFrame& frame) override {
     if (!frame.changed()) return;
-    const IndexedFrame& picture = frame.picture();
     {
       std::lock_guard lock(mutex_);
-      pending_ = picture;
+      pending_.hold(frame);
       pending_fresh_ = true;
     }
     wake_window();
@@ -157,7 +156,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
           fresh = true;
         }
       }
-      if ((fresh || window_lost) && !stopping_.load()) painter_->paint(shown_, window_lost);
+      if ((fresh || window_lost) && !stopping_.load()) painter_->paint(shown_.frame(), window_lost);
     }
   }
 
@@ -180,7 +179,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
       return;
     }
     if (key.scancode == SDL_SCANCODE_F12 || key.scancode == SDL_SCANCODE_PRINTSCREEN) {
-      if (!event.repeat && shown_.width > 0) save_shown_picture();
+      if (!event.repeat && shown_.picture.width > 0) save_shown_picture();
       return;
     }
     if (is_modifier_or_lock(key.scancode)) return;
@@ -195,9 +194,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
   }
 
   void save_shown_picture() {
-    std::vector<std::uint8_t> rgba(shown_.pixels.size() * 4);
-    expand_to_rgba(shown_, rgba);
-    save_screenshot(rgba, shown_.width, shown_.height);
+    PictureImage rgb(kRgb24);
+    rgb.update(shown_.frame());
+    save_screenshot(rgb.pixels(), rgb.width(), rgb.height());
   }
 
   // Show's thread.
@@ -206,7 +205,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // Shared, under mutex_.
   std::mutex mutex_;
-  IndexedFrame pending_;
+  HeldPicture pending_;
   bool pending_fresh_ = false;
   std::deque<KeyPress> keys_;
   std::atomic<bool> closed_{false};
@@ -218,7 +217,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   const WindowRenderer renderer_choice_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPainter> painter_;
-  IndexedFrame shown_;
+  HeldPicture shown_;
 };
 
 }  // namespace

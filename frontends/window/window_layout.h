@@ -1,12 +1,9 @@
 // Where the emulated monitor's picture goes in a window: 4:3, sharp, centred, the same in every mode.
 #pragma once
 
-namespace outro {
+#include "pipeline/output_image.h"
 
-struct PixelRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
+namespace outro {
 
 // The monitor's picture in a drawable area. A VGA monitor shows every mode on the same 4:3 screen,
 // so the place does not depend on the mode: the largest whole multiple of 640x480 that fits (the

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/render.h"
+#include "pipeline/picture_pipeline.h"
 
 namespace outro {
 
@@ -13,14 +13,15 @@ namespace outro {
 class WindowPainter {
  public:
   virtual ~WindowPainter() = default;
-  // Shows `picture` (nothing yet if it is empty: black) placed by picture_rect. `window_lost`: the
-  // window's contents must be drawn whole (exposed, resized, full screen toggled).
-  virtual void paint(const IndexedFrame& picture, bool window_lost) = 0;
+  // Shows the frame's picture (nothing yet if it is empty: black) placed by picture_rect.
+  // `window_lost`: the window's contents must be drawn whole (exposed, resized, full screen toggled).
+  virtual void paint(const PictureFrame& frame, bool window_lost) = 0;
 };
 
-// Through SDL's renderer (the painter owns it): a texture scaled by the GPU.
+// Through SDL's renderer (the painter owns it): a texture at the picture's size, scaled by the GPU.
 std::unique_ptr<WindowPainter> make_gpu_painter(SDL_Renderer* renderer);
-// Through the window's surface, without OpenGL: scaled here, only changed parts sent to the display.
+// Through the window's surface, without OpenGL: drawn at the window's size by the pipeline, only the
+// changed parts sent to the display.
 std::unique_ptr<WindowPainter> make_surface_painter(SDL_Window* window);
 
 }  // namespace outro

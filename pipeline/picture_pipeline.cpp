@@ -1,0 +1,129 @@
+// Whole and changed-region drawing through the look, the border, and the sRGB copy for looks.
+#include "pipeline/picture_pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pipeline/nearest_look.h"
+#include "pipeline/palette_expansion.h"
+
+namespace outro {
+
+namespace {
+
+// Fills [x0, x1) x [y0, y1) of `target` with one pixel value.
+void fill(const OutputImage& target, int x0, int y0, int x1, int y1, std::uint32_t value) {
+  const int bytes = target.format.bytes_per_pixel();
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* out = target.row(y) + static_cast<std::ptrdiff_t>(x0) * bytes;
+    for (int x = x0; x < x1; ++x, out += bytes) store_pixel(out, value, bytes);
+  }
+}
+
+// The output pixels of `place` that show native pixels [begin, end) of `native_size`, or a part of
+// them: [floor(begin * place / native), ceil(end * place / native)).
+void span_of(int begin, int end, int native_size, int place_size, int& out_begin, int& out_end) {
+  out_begin = static_cast<int>(static_cast<std::int64_t>(begin) * place_size / native_size);
+  out_end = static_cast<int>((static_cast<std::int64_t>(end) * place_size + native_size - 1) / native_size);
+}
+
+}  // namespace
+
+int scanline_count(BiosMode mode) { return mode == BiosMode::planar640x480 ? 480 : 400; }
+
+PicturePipeline::PicturePipeline() : PicturePipeline(nullptr) {}
+PicturePipeline::PicturePipeline(std::unique_ptr<PictureLook> look)
+    : look_(look ? std::move(look) : std::make_unique<NearestLook>()) {}
+PicturePipeline::~PicturePipeline() = default;
+PicturePipeline::PicturePipeline(PicturePipeline&&) noexcept = default;
+PicturePipeline& PicturePipeline::operator=(PicturePipeline&&) noexcept = default;
+
+LookSource PicturePipeline::source_of(const PictureFrame& frame) const {
+  return LookSource{frame.picture, rgb_, scanline_count(frame.mode), frame.at};
+}
+
+const std::vector<PixelRect>& PicturePipeline::draw(const PictureFrame& frame, const OutputImage& target,
+                                                    PixelRect place, bool whole) {
+  drawn_.clear();
+  const IndexedFrame& picture = frame.picture;
+  const bool same = valid_ && picture.width == picture_width_ && picture.height == picture_height_ &&
+                    picture.palette == palette_ && target.width == target_width_ && target.height == target_height_ &&
+                    target.format == target_format_ && place == place_;
+  if (whole || !same) {
+    draw_whole(frame, target, place);
+  } else {
+    draw_changes(frame, target);
+  }
+  return drawn_;
+}
+
+void PicturePipeline::draw_whole(const PictureFrame& frame, const OutputImage& target, PixelRect place) {
+  const IndexedFrame& picture = frame.picture;
+  valid_ = true;
+  picture_width_ = picture.width;
+  picture_height_ = picture.height;
+  palette_ = picture.palette;
+  target_width_ = target.width;
+  target_height_ = target.height;
+  target_format_ = target.format;
+  place_ = place;
+  tiles_.reset(picture);
+  const std::uint32_t black = pixel_value(Rgb8{}, target.format);
+  fill(target, 0, 0, target.width, place.y, black);
+  fill(target, 0, place.y + place.height, target.width, target.height, black);
+  fill(target, 0, place.y, place.x, place.y + place.height, black);
+  fill(target, place.x + place.width, place.y, target.width, place.y + place.height, black);
+  if (look_->reads_rgb()) expand_rgb(picture, {0, 0, picture.width, picture.height});
+  if (!place.empty() && picture.width > 0 && picture.height > 0) look_->draw(source_of(frame), place, place, target);
+  drawn_.push_back({0, 0, target.width, target.height});
+}
+
+void PicturePipeline::draw_changes(const PictureFrame& frame, const OutputImage& target) {
+  const IndexedFrame& picture = frame.picture;
+  const std::vector<PixelRect>& changed = tiles_.compare(picture);
+  if (changed.empty() || place_.empty()) return;
+  if (look_->reads_rgb()) {
+    for (const PixelRect& native : changed) expand_rgb(picture, native);
+  }
+  const LookSource source = source_of(frame);
+  const int reach = look_->reach_px(source, place_);
+  for (const PixelRect& native : changed) {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    span_of(native.x, native.x + native.width, picture.width, place_.width, x0, x1);
+    span_of(native.y, native.y + native.height, picture.height, place_.height, y0, y1);
+    x0 = std::max(0, x0 - reach);
+    y0 = std::max(0, y0 - reach);
+    x1 = std::min(place_.width, x1 + reach);
+    y1 = std::min(place_.height, y1 + reach);
+    if (x0 >= x1 || y0 >= y1) continue;
+    const PixelRect region{place_.x + x0, place_.y + y0, x1 - x0, y1 - y0};
+    look_->draw(source, place_, region, target);
+    drawn_.push_back(region);
+  }
+}
+
+void PicturePipeline::expand_rgb(const IndexedFrame& picture, PixelRect native) {
+  rgb_.resize(picture.pixels.size());
+  for (int y = native.y; y < native.y + native.height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+    for (int x = native.x; x < native.x + native.width; ++x) {
+      const std::size_t i = row + static_cast<std::size_t>(x);
+      rgb_[i] = picture.palette[picture.pixels[i]];
+    }
+  }
+}
+
+PictureImage::PictureImage(PixelFormat format, std::unique_ptr<PictureLook> look)
+    : format_(format), pipeline_(std::move(look)) {}
+
+const std::vector<PixelRect>& PictureImage::update(const PictureFrame& frame, int width, int height) {
+  width_ = width > 0 ? width : frame.picture.width;
+  height_ = height > 0 ? height : frame.picture.height;
+  const int bytes = format_.bytes_per_pixel();
+  pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+                 static_cast<std::size_t>(bytes));
+  const OutputImage target{pixels_.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * bytes, format_};
+  return pipeline_.draw(frame, target, {0, 0, width_, height_});
+}
+
+}  // namespace outro

@@ -1,0 +1,101 @@
+// The picture pipeline: a native picture to output pixels at a place, through one look, redrawing
+// only what changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "pipeline/changed_tiles.h"
+#include "pipeline/output_image.h"
+#include "pipeline/picture_look.h"
+#include "platform/finished_frame.h"
+
+namespace outro {
+
+// A finished frame's picture as the pipeline takes it.
+struct PictureFrame {
+  const IndexedFrame& picture;  // native size, with its palette
+  BiosMode mode = BiosMode::text80x25;
+  Nanos at{0};  // emulated time
+};
+
+inline PictureFrame picture_frame_of(const FinishedFrame& frame) { return {frame.picture(), frame.mode(), frame.at()}; }
+
+// A copy of a finished frame's picture, for a face that shows it later or on another thread.
+struct HeldPicture {
+  IndexedFrame picture;
+  BiosMode mode = BiosMode::text80x25;
+  Nanos at{0};
+
+  void hold(const FinishedFrame& frame) {
+    picture = frame.picture();
+    mode = frame.mode();
+    at = frame.at();
+  }
+  PictureFrame frame() const { return {picture, mode, at}; }
+};
+
+// The lines a VGA monitor draws for a mode: 480 in 640x480, else 400 (320x200 draws each line twice).
+int scanline_count(BiosMode mode);
+
+// One palette expansion, one look (the nearest-neighbour scaler unless another is given) and the
+// changed regions in output pixels. Used on one thread.
+class PicturePipeline {
+ public:
+  PicturePipeline();
+  explicit PicturePipeline(std::unique_ptr<PictureLook> look);
+  ~PicturePipeline();
+  PicturePipeline(PicturePipeline&&) noexcept;
+  PicturePipeline& operator=(PicturePipeline&&) noexcept;
+
+  // Draws `frame` filling `place` of `target` (which `place` lies within), black around it, and
+  // returns the rectangles of `target` that were drawn. Only the regions that changed since the
+  // last draw are drawn, grown by the look's reach, unless `whole` is set (the target was lost) or
+  // the target's size or format, the place, the picture's size or its palette changed: then all of
+  // `target` is. Each draw after the first assumes `target` holds what the last one left.
+  const std::vector<PixelRect>& draw(const PictureFrame& frame, const OutputImage& target, PixelRect place,
+                                     bool whole = false);
+
+ private:
+  void draw_whole(const PictureFrame& frame, const OutputImage& target, PixelRect place);
+  void draw_changes(const PictureFrame& frame, const OutputImage& target);
+  LookSource source_of(const PictureFrame& frame) const;
+  void expand_rgb(const IndexedFrame& picture, PixelRect native);
+
+  std::unique_ptr<PictureLook> look_;
+  bool valid_ = false;
+  int picture_width_ = 0, picture_height_ = 0;
+  std::vector<Rgb8> palette_;
+  int target_width_ = 0, target_height_ = 0;
+  PixelFormat target_format_;
+  PixelRect place_;
+  ChangedTiles tiles_;
+  std::vector<Rgb8> rgb_;  // the native picture in sRGB, for looks that read it
+  std::vector<PixelRect> drawn_;
+};
+
+// The picture filling an image of its own (no border), kept from one frame to the next so that
+// only what changed is drawn again.
+class PictureImage {
+ public:
+  explicit PictureImage(PixelFormat format, std::unique_ptr<PictureLook> look = nullptr);
+
+  // Brings the image to `frame` at width x height (the picture's own size when 0), and returns
+  // the rectangles that were drawn.
+  const std::vector<PixelRect>& update(const PictureFrame& frame, int width = 0, int height = 0);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::span<const std::uint8_t> pixels() const { return pixels_; }
+  std::span<std::uint8_t> pixels() { return pixels_; }
+
+ private:
+  PixelFormat format_;
+  PicturePipeline pipeline_;
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace outro
