@@ -3,7 +3,6 @@
 
 #include <utility>
 
-
 namespace outro {
 
 namespace {
@@ -17,10 +16,12 @@ bool frame_before(std::uint64_t index, FrameRate rate, Nanos at) {
 
 }  // namespace
 
-FrameSampler::FrameSampler(FrameRate rate, int width, int height, Sink sink)
-    : rate_(rate), scaler_(width, height), sink_(std::move(sink)) {
+FrameSampler::FrameSampler(FrameRate rate, int width, int height, Sink sink) : rate_(rate), sink_(std::move(sink)) {
   // Before the first refresh the monitor shows the blank screen of a machine just switched on.
-  render_indexed(Vga(), held_native_);
+  render_indexed(Vga(), held_native_.picture);
+  held_scaled_.width = width;
+  held_scaled_.height = height;
+  held_scaled_.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }
 
 std::uint64_t FrameSampler::frame_count(FrameRate rate, Nanos length) {
@@ -45,14 +46,19 @@ void FrameSampler::emit_frames_before(Nanos at) {
 }
 
 void FrameSampler::emit() {
-  if (held_changed_) scaler_.scale(held_native_, held_scaled_);
+  if (held_changed_) {
+    const int width = held_scaled_.width, height = held_scaled_.height;
+    scaler_.draw(held_native_.frame(), {held_scaled_.pixels.data(), width, height, width, kIndexed8},
+                 {0, 0, width, height});
+    held_scaled_.palette = held_native_.picture.palette;
+  }
   sink_(next_frame_++, held_scaled_, held_changed_);
   held_changed_ = false;
 }
 
 void FrameSampler::hold(const FinishedFrame& frame) {
   if (!frame.changed()) return;
-  held_native_ = frame.picture();
+  held_native_.hold(frame);
   held_changed_ = true;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "frontends/render/frame_scaler.h"
 #include "frontends/render/render_options.h"
+#include "pipeline/picture_pipeline.h"
 #include "platform/finished_frame.h"
 #include "platform/render.h"
 
@@ -40,9 +40,9 @@ class FrameSampler {
   void emit();
 
   FrameRate rate_;
-  FrameScaler scaler_;
+  PicturePipeline scaler_;  // palette indices at the output size
   Sink sink_;
-  IndexedFrame held_native_;    // the picture the next frames show, native size
+  HeldPicture held_native_;     // the picture the next frames show, native size
   IndexedFrame held_scaled_;    // the last frame emitted, at the output size
   bool held_changed_ = true;    // the held picture is not yet in held_scaled_
   std::uint64_t next_frame_ = 0;

@@ -136,23 +136,13 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
     return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned));
   }
   pipe_ = fds[1];
-  rgb_.assign(static_cast<std::size_t>(width) * height * 3, 0);
   return {};
 }
 
 HostStatus VideoEncoder::write(const IndexedFrame& frame, bool changed) {
-  if (changed) {
-    std::uint8_t* out = rgb_.data();
-    for (const std::uint8_t index : frame.pixels) {
-      const Rgb8 c = frame.palette[index];
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
-      out += 3;
-    }
-  }
-  const std::uint8_t* data = rgb_.data();
-  std::size_t left = rgb_.size();
+  if (changed || rgb_.pixels().empty()) rgb_.update({frame});
+  const std::uint8_t* data = rgb_.pixels().data();
+  std::size_t left = rgb_.pixels().size();
   while (left > 0) {
     const ssize_t written = ::write(pipe_, data, left);
     if (written < 0 && errno == EINTR) {

@@ -12,6 +12,7 @@
 #include "frontends/host_result.h"
 #include "frontends/render/render_options.h"
 #include "frontends/run_interrupt.h"
+#include "pipeline/picture_pipeline.h"
 #include "platform/render.h"
 
 namespace outro {
@@ -37,7 +38,7 @@ class VideoEncoder {
   // call `shown`. A broken pipe must show as a failed write, so this ignores SIGPIPE for the process.
   HostStatus start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
                    VideoFormat format, int width, int height, FrameRate rate);
-  // Sends one frame; `changed` false reuses the RGB bytes of the previous one.
+  // Sends one frame; `changed` false sends the RGB bytes of the previous one again.
   HostStatus write(const IndexedFrame& frame, bool changed);
   // Ends the stream and waits for ffmpeg; an error names the file and ffmpeg's last message.
   HostStatus finish();
@@ -52,7 +53,7 @@ class VideoEncoder {
   pid_t child_ = -1;
   int pipe_ = -1;                  // ffmpeg's standard input
   std::FILE* messages_ = nullptr;  // ffmpeg's standard error
-  std::vector<std::uint8_t> rgb_;
+  PictureImage rgb_{kRgb24};       // the last frame sent; a new one redraws only what changed
 };
 
 }  // namespace outro

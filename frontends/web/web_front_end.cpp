@@ -31,10 +31,8 @@ void WebFrontEnd::poll_keys(Keyboard& keyboard) {
 
 void WebFrontEnd::present(const FinishedFrame& frame) {
   if (!frame.changed()) return;
-  const IndexedFrame& picture = frame.picture();
-  rgba_.resize(picture.pixels.size() * 4);
-  expand_to_rgba(picture, rgba_);
-  page::show_frame(rgba_, picture.width, picture.height);
+  rgba_.update(picture_frame_of(frame));
+  page::show_frame(rgba_.pixels(), rgba_.width(), rgba_.height());
 }
 
 void WebFrontEnd::sleep_until(Nanos t) {

@@ -1,9 +1,7 @@
 // The browser front end: the emulated monitor in the page's canvas, on the page's clock.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
+#include "pipeline/picture_pipeline.h"
 #include "platform/front_end.h"
 
 namespace outro {
@@ -21,7 +19,7 @@ class WebFrontEnd final : public FrontEnd {
 
  private:
   double origin_ms_;
-  std::vector<std::uint8_t> rgba_;
+  PictureImage rgba_{kRgba32};  // the picture at its native size: the page scales it to 4:3
 };
 
 }  // namespace outro
