@@ -13,6 +13,7 @@
 #include "frontends/show_settings.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/window/window_front_end.h"
+#include "session/show_session.h"
 
 namespace outro {
 
@@ -99,33 +100,16 @@ int run_off_screen(const HostSettings& settings) {
   return result.outcome.exit_status;
 }
 
-// Keeps the final screen up (the cursor blinking) until any key, Ctrl+Break included.
-void hold_final_screen(Machine& machine) {
-  Keyboard& keyboard = machine.keyboard();
-  keyboard.discard_keys();
-  keyboard.take_break_request();
-  while (keyboard.keys_waiting() == 0 && !keyboard.take_break_request()) machine.wait_for_tick_change();
-}
-
 int run_live(LiveFrontEnd& front_end, const HostSettings& settings) {
-  MachineConfig config;
-  config.stores_per_second = settings.stores_per_second;
-  Machine machine(front_end, start_clock(settings.start_ticks), config);
-  Show show(machine, ShowOptions{});
-  ShowOutcome outcome;
-  try {
-    outcome = run_show(show);
-  } catch (const HostQuit&) {
-    return 0;  // the window was closed or the host asked the program to end
-  }
-  try {
-    if (settings.hold && front_end.holds_final_screen()) hold_final_screen(machine);
-  } catch (const HostQuit&) {
-    // Closing the window ends the hold as a key does: the show's outcome still counts.
-  }
-  front_end.finish(machine.frame_now());
-  report_error_line(outcome);
-  return outcome.exit_status;
+  SessionPlan plan;
+  plan.first.clock = start_clock(settings.start_ticks);
+  plan.machine.stores_per_second = settings.stores_per_second;
+  plan.after = settings.hold && front_end.holds_final_screen() ? AfterShow::hold : AfterShow::end;
+  plan.finished = [&](Machine& machine) { front_end.finish(machine.frame_now()); };
+  const SessionEnd end = ShowSession(front_end, std::move(plan)).run();
+  if (end.host_quit) return 0;  // the window was closed or the host asked the program to end
+  report_error_line(end.outcome);
+  return end.outcome.exit_status;
 }
 
 }  // namespace

@@ -1,37 +1,39 @@
-// The off-screen run: a virtual front end, a machine on a virtual tick clock, snapshots on request.
+// The off-screen run: a virtual front end, one play of the session on a virtual tick clock, snapshots on request.
 #include "frontends/offscreen_run.h"
 
 #include "frontends/snapshot_writer.h"
+#include "session/show_session.h"
 
 namespace outro {
 
 OffscreenResult run_offscreen(const OffscreenOptions& options) {
-  VirtualFrontEnd front_end;
-  for (const auto& [at, key] : options.keys) front_end.schedule_key(at, key);
-  front_end.set_frame_sink(options.frame_sink);
-
-  MachineConfig config;
-  config.stores_per_second = options.stores_per_second;
-  config.supports_640x480 = options.supports_640x480;
-  Machine machine(front_end, TickClock::at_tick(options.start_ticks), config);
-
   OffscreenResult result;
   std::optional<SnapshotWriter> snapshots;
   if (options.snapshot_directory) {
     HostResult<SnapshotWriter> opened = SnapshotWriter::open(*options.snapshot_directory);
     if (!opened) {  // the show does not run for a folder it could not write
       result.snapshots_written = opened.error();
-      result.final_screen = std::make_unique<Vga>(machine.vga());
+      result.final_screen = std::make_unique<Vga>(options.supports_640x480);
       return result;
     }
     snapshots.emplace(std::move(opened).value());
   }
 
-  Show show(machine, ShowOptions{options.credits_directory, snapshots ? &*snapshots : nullptr});
-  result.outcome = run_show(show);
-  result.length = machine.now();
-  result.final_screen = std::make_unique<Vga>(machine.vga());
-  if (options.frame_sink) result.final_frame = std::make_unique<FinishedFrame>(machine.frame_now());
+  VirtualFrontEnd front_end;
+  for (const auto& [at, key] : options.keys) front_end.schedule_key(at, key);
+  front_end.set_frame_sink(options.frame_sink);
+
+  SessionPlan plan;
+  plan.first =
+      PlayPlan{TickClock::at_tick(options.start_ticks), options.credits_directory, snapshots ? &*snapshots : nullptr};
+  plan.machine.stores_per_second = options.stores_per_second;
+  plan.machine.supports_640x480 = options.supports_640x480;
+  plan.play_ended = [&](Machine& machine, const ShowOutcome&) {
+    result.length = machine.now();
+    result.final_screen = std::make_unique<Vga>(machine.vga());
+    if (options.frame_sink) result.final_frame = std::make_unique<FinishedFrame>(machine.frame_now());
+  };
+  result.outcome = ShowSession(front_end, std::move(plan)).run().outcome;
   if (snapshots) {
     result.snapshots = snapshots->names();
     result.snapshots_written = snapshots->commit();

@@ -47,6 +47,7 @@ struct ShowOptions {
 // How the show ended, for the program's entry.
 struct ShowOutcome {
   int exit_status = 0;                  // 0 after a normal end or Ctrl+Break, else the error number
+  bool broken = false;                  // Ctrl+Break ended the show or its error report
   std::optional<RunTimeError> error;
   std::string error_line;  // one plain line for standard error without the program's name; empty without error
 };

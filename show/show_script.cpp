@@ -41,6 +41,7 @@ ShowOutcome run_show(Show& show) {
   try {
     script(show);
   } catch (const BreakRequest&) {
+    outcome.broken = true;
   } catch (const RunTimeError& error) {
     outcome.error = error;
   }
@@ -48,6 +49,7 @@ ShowOutcome run_show(Show& show) {
     try {
       report_error(show, *outcome.error);
     } catch (const BreakRequest&) {
+      outcome.broken = true;
     }
     outcome.exit_status = outcome.error->number();
     outcome.error_line = describe_error(show, *outcome.error);

@@ -1,16 +1,15 @@
 // The page's program: plays the show again and again, as the visitor asks, with the final screen held between plays.
 #include <emscripten.h>
-#include <emscripten/stack.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "frontends/web/page_settings.h"
 #include "frontends/web/page_snapshots.h"
 #include "frontends/web/web_front_end.h"
+#include "session/show_session.h"
 #include "show/show.h"
 
 namespace outro {
@@ -56,32 +56,6 @@ HostStatus store_visitor_file(const std::vector<std::uint8_t>& bytes) {
   return {};
 }
 
-// A play that a request of the visitor ends unwinds by an exception (HostQuit) through frames that
-// Asyncify suspended and resumed. The runtime's catch of it puts the stack pointer back where it was
-// when those frames were last resumed, not where the play began: about 380 KB of the stack lost per
-// play, until it runs out. The page's loop therefore sets it back itself after every play.
-// clang-format off
-EM_JS(void, set_stack_pointer, (std::uintptr_t stack_pointer), { stackRestore(stack_pointer); });
-// clang-format on
-
-// One show from the start; then the final screen stays (the cursor blinking) until the visitor asks
-// for a new play, which ends this one by HostQuit.
-[[noreturn]] void play(const PageSettings& settings, const std::filesystem::path& credits) {
-  WebFrontEnd front_end;
-  MachineConfig config;
-  config.stores_per_second = settings.stores_per_second;
-  Machine machine(front_end, start_clock(settings.start_ticks), config);
-  PageSnapshots snapshots;
-  Show show(machine, ShowOptions{credits, settings.snapshots ? &snapshots : nullptr});
-  page::show_started();
-  const ShowOutcome outcome = run_show(show);
-  // The line reads as the native program's standard error does.
-  const std::string error_line = outcome.error_line.empty() ? "" : "outro: " + outcome.error_line;
-  page::show_ended(outcome.exit_status, error_line, static_cast<double>(machine.now().count()) / 1e6,
-                   mallinfo().uordblks);
-  for (;;) machine.wait_for_tick_change();
-}
-
 // Waits, yielding to the browser, until the visitor asks for a play; says which credits to use.
 std::filesystem::path next_credits(const std::filesystem::path& last) {
   std::vector<std::uint8_t> file;
@@ -100,6 +74,36 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
   }
 }
 
+// Plays the show from the start, again and again: after each show the final screen stays (the
+// cursor blinking) until the visitor asks for a new play, which also ends a show still running.
+int play_on_request(const PageSettings& settings) {
+  WebFrontEnd front_end;
+  std::optional<PageSnapshots> snapshots;  // one set per play, numbered from 0001
+  const auto play_with = [&](const std::filesystem::path& credits) {
+    if (settings.snapshots) snapshots.emplace();
+    return PlayPlan{start_clock(settings.start_ticks), credits, snapshots ? &*snapshots : nullptr};
+  };
+  std::filesystem::path credits = kShippedCredits;
+  SessionPlan plan;
+  plan.first = play_with(credits);
+  plan.machine.stores_per_second = settings.stores_per_second;
+  plan.after = AfterShow::play_again;
+  plan.play_started = [](Machine&) { page::show_started(); };
+  plan.play_ended = [](Machine& machine, const ShowOutcome& outcome) {
+    // The line reads as the native program's standard error does.
+    const std::string error_line = outcome.error_line.empty() ? "" : "outro: " + outcome.error_line;
+    page::show_ended(outcome.exit_status, error_line, static_cast<double>(machine.now().count()) / 1e6,
+                     mallinfo().uordblks);
+  };
+  plan.hold_ended = [] { return page::play_requested(); };
+  plan.next_play = [&]() -> std::optional<PlayPlan> {
+    credits = next_credits(credits);
+    return play_with(credits);
+  };
+  ShowSession(front_end, std::move(plan)).run();
+  return 0;
+}
+
 }  // namespace
 
 }  // namespace outro
@@ -110,17 +114,10 @@ int main() {
     outro::page::show_message(settings.error().message);
     return 2;
   }
-  std::filesystem::path credits = outro::kShippedCredits;
-  const std::uintptr_t stack_pointer = emscripten_stack_get_current();
-  for (;;) {
-    try {
-      outro::play(settings.value(), credits);
-    } catch (const outro::HostQuit&) {
-      outro::set_stack_pointer(stack_pointer);
-      credits = outro::next_credits(credits);
-    } catch (const std::exception& fault) {
-      outro::page::show_message(std::string("internal error: ") + fault.what());
-      return outro::kInternalErrorStatus;
-    }
+  try {
+    return outro::play_on_request(settings.value());
+  } catch (const std::exception& fault) {
+    outro::page::show_message(std::string("internal error: ") + fault.what());
+    return outro::kInternalErrorStatus;
   }
 }
