@@ -35,7 +35,7 @@ endforeach()
 # a thin black margin.
 find_package(PNG REQUIRED)
 add_executable(make_icon tools/make_icon.cpp)
-target_link_libraries(make_icon PRIVATE PNG::PNG)
+target_link_libraries(make_icon PRIVATE outro_pipeline PNG::PNG)
 set(icon_picture "${CMAKE_SOURCE_DIR}/docs/stills/4-globes.png")
 set(icon_sizes 48 256 512)
 foreach(size IN LISTS icon_sizes)

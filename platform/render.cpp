@@ -93,15 +93,4 @@ void palette_of(const Vga& vga, std::vector<Rgb8>& palette) {
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = to_rgb8(vga.colour_of(static_cast<std::uint8_t>(i)));
 }
 
-void expand_to_rgba(const IndexedFrame& frame, std::span<std::uint8_t> rgba) {
-  const std::size_t count = std::min(frame.pixels.size(), rgba.size() / 4);
-  for (std::size_t i = 0; i < count; ++i) {
-    const Rgb8 c = frame.palette[frame.pixels[i]];
-    rgba[4 * i + 0] = c.r;
-    rgba[4 * i + 1] = c.g;
-    rgba[4 * i + 2] = c.b;
-    rgba[4 * i + 3] = 255;
-  }
-}
-
 }  // namespace outro

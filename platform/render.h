@@ -42,7 +42,5 @@ void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShap
 void palette_of(const Vga& vga, std::vector<Rgb8>& palette);
 // The whole picture of `vga` at native size, as shown in `phase`.
 void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase = {});
-// Expands an indexed frame to 8-bit R, G, B, A bytes (A = 255); `rgba` holds width*height*4 bytes.
-void expand_to_rgba(const IndexedFrame& frame, std::span<std::uint8_t> rgba);
 
 }  // namespace outro

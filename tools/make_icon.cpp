@@ -1,19 +1,24 @@
 // Build tool: cuts a square out of one of the show's pictures and scales it into an icon PNG.
 // Usage: make_icon SOURCE.png LEFT TOP SIDE SIZE OUT.png
-// The square of SIDE x SIDE picture pixels at (LEFT, TOP) becomes SIZE x SIZE pixels; each icon pixel
-// is the exact area-weighted mean of the picture pixels it covers. Where the square reaches past the
-// picture (LEFT or TOP may be negative), it is black, as the screen's border is.
+// The square of SIDE x SIDE picture pixels at (LEFT, TOP) becomes SIZE x SIZE pixels through the
+// picture pipeline's area-mean look: each icon pixel is the exact area-weighted mean of the picture
+// pixels it covers. Where the square reaches past the picture (LEFT or TOP may be negative), it is
+// black, as the screen's border is. The show's pictures have at most 256 colours, so does SOURCE.
 #include <png.h>
 
-#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pipeline/area_mean_look.h"
+#include "pipeline/picture_pipeline.h"
 
 namespace {
 
@@ -29,12 +34,27 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// How much of the source pixel [index * size, (index + 1) * size) lies in the icon pixel
-// [out * side, (out + 1) * side), both on the common scale of side * size units per square.
-std::int64_t overlap(int index, int out, int side, int size) {
-  const std::int64_t begin = std::max<std::int64_t>(std::int64_t{index} * size, std::int64_t{out} * side);
-  const std::int64_t end = std::min<std::int64_t>(std::int64_t{index + 1} * size, std::int64_t{out + 1} * side);
-  return end > begin ? end - begin : 0;
+// The SIDE x SIDE square of the RGB picture at (left, top) as palette indices, black outside the
+// picture; false when it has more than 256 colours.
+bool indexed_square(const std::vector<png_byte>& pixels, int width, int height, int left, int top, int side,
+                    outro::IndexedFrame& square) {
+  std::map<std::array<png_byte, kChannels>, std::uint8_t> indices{{{0, 0, 0}, 0}};
+  square = outro::IndexedFrame{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side), {{}}};
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const int px = left + x, py = top + y;
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      const png_byte* pixel = &pixels[(static_cast<std::size_t>(py) * width + px) * kChannels];
+      const std::array<png_byte, kChannels> colour{pixel[0], pixel[1], pixel[2]};
+      auto [entry, added] = indices.try_emplace(colour, static_cast<std::uint8_t>(square.palette.size()));
+      if (added) {
+        if (square.palette.size() == 256) return false;
+        square.palette.push_back({colour[0], colour[1], colour[2]});
+      }
+      square.pixels[static_cast<std::size_t>(y) * side + x] = entry->second;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -58,25 +78,12 @@ int main(int argc, char** argv) {
   const int width = static_cast<int>(source.width);
   const int height = static_cast<int>(source.height);
 
-  std::vector<png_byte> icon(static_cast<std::size_t>(size) * size * kChannels);
-  const std::int64_t square = std::int64_t{side} * side;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      std::int64_t sum[kChannels] = {};
-      for (int sy = y * side / size; sy < side && sy * size < (y + 1) * side; ++sy) {
-        const std::int64_t weight_y = overlap(sy, y, side, size);
-        for (int sx = x * side / size; sx < side && sx * size < (x + 1) * side; ++sx) {
-          const int px = left + sx, py = top + sy;
-          if (px < 0 || py < 0 || px >= width || py >= height) continue;
-          const std::int64_t weight = weight_y * overlap(sx, x, side, size);
-          const png_byte* pixel = &pixels[(static_cast<std::size_t>(py) * width + px) * kChannels];
-          for (int c = 0; c < kChannels; ++c) sum[c] += weight * pixel[c];
-        }
-      }
-      png_byte* out = &icon[(static_cast<std::size_t>(y) * size + x) * kChannels];
-      for (int c = 0; c < kChannels; ++c) out[c] = static_cast<png_byte>((sum[c] + square / 2) / square);
-    }
+  outro::IndexedFrame square;
+  if (!indexed_square(pixels, width, height, left, top, side, square)) {
+    return fail(std::string(argv[1]) + ": more than 256 colours in the square");
   }
+  outro::PictureImage icon(outro::kRgb24, std::make_unique<outro::AreaMeanLook>());
+  icon.update({square}, size, size);
 
   // Written under a temporary name and renamed, so the icon is whole or absent; a link left under
   // the temporary name is removed, never written through.
@@ -90,7 +97,7 @@ int main(int argc, char** argv) {
   result.width = static_cast<png_uint_32>(size);
   result.height = static_cast<png_uint_32>(size);
   result.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&result, temporary.c_str(), 0, icon.data(), 0, nullptr)) {
+  if (!png_image_write_to_file(&result, temporary.c_str(), 0, icon.pixels().data(), 0, nullptr)) {
     std::filesystem::remove(temporary);
     return fail(temporary.string() + ": " + result.message);
   }

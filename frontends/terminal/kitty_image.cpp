@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -15,44 +16,7 @@ namespace {
 constexpr std::size_t kChunkBytes = 4096;  // the protocol's largest base64 payload per sequence
 constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// RGB of the frame at `width` x `height`: each destination pixel the mean of the source pixels
-// it covers; at the frame's own size, its colours.
-void rgb_at(const IndexedFrame& frame, int width, int height, std::vector<std::uint8_t>& rgb) {
-  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-  std::uint8_t* out = rgb.data();
-  if (width == frame.width && height == frame.height) {
-    for (const std::uint8_t index : frame.pixels) {
-      const Rgb8 c = frame.palette[index];
-      *out++ = c.r;
-      *out++ = c.g;
-      *out++ = c.b;
-    }
-    return;
-  }
-  std::vector<int> x_starts(static_cast<std::size_t>(width) + 1);
-  for (int x = 0; x <= width; ++x) x_starts[static_cast<std::size_t>(x)] = x * frame.width / width;
-  for (int y = 0; y < height; ++y) {
-    const int y0 = y * frame.height / height, y1 = std::max(y0 + 1, (y + 1) * frame.height / height);
-    for (int x = 0; x < width; ++x) {
-      const int x0 = x_starts[static_cast<std::size_t>(x)];
-      const int x1 = std::max(x0 + 1, x_starts[static_cast<std::size_t>(x) + 1]);
-      unsigned r = 0, g = 0, b = 0;
-      for (int sy = y0; sy < y1; ++sy)
-        for (int sx = x0; sx < x1; ++sx) {
-          const Rgb8 c = frame.palette[frame.pixels[static_cast<std::size_t>(sy * frame.width + sx)]];
-          r += c.r;
-          g += c.g;
-          b += c.b;
-        }
-      const unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-      *out++ = static_cast<std::uint8_t>(r / count);
-      *out++ = static_cast<std::uint8_t>(g / count);
-      *out++ = static_cast<std::uint8_t>(b / count);
-    }
-  }
-}
-
-std::string base64(const std::vector<std::uint8_t>& bytes) {
+std::string base64(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -67,7 +31,7 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Whether `bytes` fitted into `out` whole.
-bool deflate_into(std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& out) {
+bool deflate_into(std::span<std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
   // Run-length matches only: the frames are mostly runs of one colour, which this packs about as
   // well as full matching at a fraction of the cost.
   z_stream stream{};
@@ -88,8 +52,9 @@ bool deflate_into(std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& o
 std::string KittyImages::image(const IndexedFrame& frame, int columns, int rows, int max_width, int max_height) {
   const int width = std::clamp(max_width, 1, frame.width);
   const int height = std::clamp(max_height, 1, frame.height);
-  rgb_at(frame, width, height, rgb_);
-  if (!deflate_into(rgb_, deflated_)) return {};
+  PictureImage& rgb = width == frame.width && height == frame.height ? own_size_ : fewer_pixels_;
+  rgb.update({frame}, width, height);
+  if (!deflate_into(rgb.pixels(), deflated_)) return {};
   const std::string payload = base64(deflated_);
   std::string out = "\x1b_Ga=d,d=A,q=2\x1b\\";
   std::string_view rest = payload;

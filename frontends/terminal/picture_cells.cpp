@@ -8,6 +8,7 @@
 
 #include "frontends/terminal/block_symbols.h"
 #include "frontends/terminal/kitty_image.h"
+#include "pipeline/picture_pipeline.h"
 
 namespace outro {
 
@@ -82,7 +83,7 @@ struct PictureCells::Parts {
   ChafaCanvas* canvas = nullptr;  // for sixel images
   KittyImages kitty;
   PicturePlan canvas_plan;  // what the canvas was made for
-  std::vector<std::uint8_t> rgba;
+  PictureImage rgba{kRgba32};  // the frame at its own size, for the sixel encoder to scale
 
   ~Parts() {
     if (canvas) chafa_canvas_unref(canvas);
@@ -146,9 +147,8 @@ CellRows PictureCells::draw(const IndexedFrame& frame, const TerminalSize& termi
   }
   Parts& chafa = *parts_;
   chafa.make_canvas(plan);
-  chafa.rgba.resize(frame.pixels.size() * 4);
-  expand_to_rgba(frame, chafa.rgba);
-  chafa_canvas_draw_all_pixels(chafa.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, chafa.rgba.data(), frame.width,
+  chafa.rgba.update({frame});
+  chafa_canvas_draw_all_pixels(chafa.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, chafa.rgba.pixels().data(), frame.width,
                                frame.height, frame.width * 4);
   GString* printed = chafa_canvas_print(chafa.canvas, chafa.term_info);
   picture.rows.push_back(std::string(printed->str, printed->len) + "\x1b[0m");
