@@ -82,7 +82,7 @@ struct PictureCells::Parts {
   bool utf8 = true;
   ChafaCanvas* canvas = nullptr;  // for sixel images
   KittyImages kitty;
-  PicturePlan canvas_plan;  // what the canvas was made for
+  PicturePlan canvas_plan;     // what the canvas was made for
   PictureImage rgba{kRgba32};  // the frame at its own size, for the sixel encoder to scale
 
   ~Parts() {
