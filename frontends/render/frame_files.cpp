@@ -1,4 +1,4 @@
-// Numbered frame files: PNG encoding for new pictures, the same bytes again for repeated ones.
+// Numbered frame files: their names, and each written whole into the staged folder.
 #include "frontends/render/frame_files.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "frontends/new_file.h"
-#include "frontends/png_file.h"
 
 namespace outro {
 
@@ -22,10 +21,9 @@ bool FrameFiles::is_file_name(std::string_view name) {
   return digits.size() >= 6 && std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-HostStatus FrameFiles::write(std::uint64_t index, const IndexedFrame& frame, bool changed) {
-  if (changed || png_.empty()) png_ = encode_indexed_png(frame);
+HostStatus FrameFiles::write(std::uint64_t index, std::span<const std::uint8_t> png) {
   const std::string name = file_name(index);
-  return write_whole_file(folder_.fd(), name, png_, folder_.shown(name));
+  return write_whole_file(folder_.fd(), name, png, folder_.shown(name));
 }
 
 }  // namespace outro

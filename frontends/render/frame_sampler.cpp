@@ -1,4 +1,4 @@
-// Fixed-rate sampling of presented refreshes; pictures are rescaled only when they change.
+// Fixed-rate sampling of presented refreshes; a picture is copied only when it changed.
 #include "frontends/render/frame_sampler.h"
 
 #include <utility>
@@ -16,12 +16,11 @@ bool frame_before(std::uint64_t index, FrameRate rate, Nanos at) {
 
 }  // namespace
 
-FrameSampler::FrameSampler(FrameRate rate, int width, int height, Sink sink) : rate_(rate), sink_(std::move(sink)) {
+FrameSampler::FrameSampler(FrameRate rate, Sink sink) : rate_(rate), sink_(std::move(sink)) {
   // Before the first refresh the monitor shows the blank screen of a machine just switched on.
-  render_indexed(Vga(), held_native_.picture);
-  held_scaled_.width = width;
-  held_scaled_.height = height;
-  held_scaled_.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  auto blank = std::make_shared<HeldPicture>();
+  render_indexed(Vga(), blank->picture);
+  held_ = std::move(blank);
 }
 
 std::uint64_t FrameSampler::frame_count(FrameRate rate, Nanos length) {
@@ -46,19 +45,15 @@ void FrameSampler::emit_frames_before(Nanos at) {
 }
 
 void FrameSampler::emit() {
-  if (held_changed_) {
-    const int width = held_scaled_.width, height = held_scaled_.height;
-    scaler_.draw(held_native_.frame(), {held_scaled_.pixels.data(), width, height, width, kIndexed8},
-                 {0, 0, width, height});
-    held_scaled_.palette = held_native_.picture.palette;
-  }
-  sink_(next_frame_++, held_scaled_, held_changed_);
+  sink_(next_frame_++, held_, held_changed_);
   held_changed_ = false;
 }
 
 void FrameSampler::hold(const FinishedFrame& frame) {
   if (!frame.changed()) return;
-  held_native_.hold(frame);
+  auto copy = std::make_shared<HeldPicture>();  // a new one: sinks may still hold the last
+  copy->hold(frame);
+  held_ = std::move(copy);
   held_changed_ = true;
 }
 

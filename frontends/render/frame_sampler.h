@@ -1,13 +1,13 @@
-// Samples the refreshes the machine presents at one fixed frame rate, scaled to the output size.
+// Samples the refreshes the machine presents at one fixed frame rate, as native pictures.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "frontends/render/render_options.h"
 #include "pipeline/picture_pipeline.h"
 #include "platform/finished_frame.h"
-#include "platform/render.h"
 
 namespace outro {
 
@@ -16,10 +16,12 @@ namespace outro {
 // the show ended on, so a show of length T gives ceil(T * rate) + 1 frames.
 class FrameSampler {
  public:
-  // Receives every frame in order; `changed` is false when the picture equals the previous frame's.
-  using Sink = std::function<void(std::uint64_t index, const IndexedFrame& frame, bool changed)>;
+  // Receives every frame in order as the native picture, which nothing changes afterwards: a sink
+  // may keep it and read it on other threads. `changed` is false when the picture is the previous
+  // frame's.
+  using Sink = std::function<void(std::uint64_t index, const std::shared_ptr<const HeldPicture>& picture, bool changed)>;
 
-  FrameSampler(FrameRate rate, int width, int height, Sink sink);
+  FrameSampler(FrameRate rate, Sink sink);
 
   // A refresh the machine presented.
   void present(const FinishedFrame& frame);
@@ -36,15 +38,13 @@ class FrameSampler {
   void emit_frames_before(Nanos at);
   // Holds the frame's picture when it changed.
   void hold(const FinishedFrame& frame);
-  // Hands the held picture, scaled when it changed, to the sink as the next frame.
+  // Hands the held picture to the sink as the next frame.
   void emit();
 
   FrameRate rate_;
-  PicturePipeline scaler_;  // palette indices at the output size
   Sink sink_;
-  HeldPicture held_native_;     // the picture the next frames show, native size
-  IndexedFrame held_scaled_;    // the last frame emitted, at the output size
-  bool held_changed_ = true;    // the held picture is not yet in held_scaled_
+  std::shared_ptr<const HeldPicture> held_;  // the picture the next frames show
+  bool held_changed_ = true;                 // the held picture is not yet emitted
   std::uint64_t next_frame_ = 0;
 };
 

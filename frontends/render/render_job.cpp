@@ -8,9 +8,11 @@
 
 #include "frontends/offscreen_run.h"
 #include "frontends/render/frame_files.h"
+#include "frontends/render/frame_png_encoder.h"
 #include "frontends/render/frame_sampler.h"
 #include "frontends/render/progress_bar.h"
 #include "frontends/render/video_encoder.h"
+#include "frontends/render/worker_threads.h"
 #include "frontends/run_interrupt.h"
 #include "frontends/show_settings.h"
 #include "frontends/snapshot_writer.h"
@@ -96,21 +98,25 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     if (!started) return fail(started);
   }
   std::optional<FrameFiles> frame_files;
+  std::optional<FramePngEncoder> frame_encoder;
   if (options.frames_directory) {
     HostResult<FrameFiles> opened = FrameFiles::open(*options.frames_directory);
     if (!opened) return fail(with_option("--frames", opened.error()));
     frame_files.emplace(std::move(opened).value());
+    frame_encoder.emplace(
+        options.width, options.height, available_cores(),
+        [&](std::uint64_t index, std::span<const std::uint8_t> png) { return frame_files->write(index, png); });
   }
+  const auto frames_written = [](HostStatus written) {
+    if (!written) throw OutputFailed{"--frames: " + written.error().message};
+  };
   std::optional<FrameSampler> sampler;
   if (options.samples_frames()) {
-    sampler.emplace(options.frame_rate(), options.width, options.height,
-                    [&](std::uint64_t index, const IndexedFrame& frame, bool changed) {
-                      if (frame_files) {
-                        const HostStatus written = frame_files->write(index, frame, changed);
-                        if (!written) throw OutputFailed{"--frames: " + written.error().message};
-                      }
+    sampler.emplace(options.frame_rate(),
+                    [&](std::uint64_t index, const std::shared_ptr<const HeldPicture>& picture, bool changed) {
+                      if (frame_encoder) frames_written(frame_encoder->add(index, picture, changed));
                       if (options.video) {
-                        const HostStatus written = encoder.write(frame, changed);
+                        const HostStatus written = encoder.write(*picture, changed);
                         if (!written) throw OutputFailed{written.error().message};
                       }
                     });
@@ -127,6 +133,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     result = run_offscreen(show);
     if (!result.snapshots_written) throw OutputFailed{"--snapshots: " + result.snapshots_written.error().message};
     if (sampler) sampler->finish(*result.final_frame);
+    if (frame_encoder) frames_written(frame_encoder->finish());
   } catch (const OutputFailed& failed) {
     if (bar) std::fputc('\n', messages);
     return fail(HostError{failed.message});

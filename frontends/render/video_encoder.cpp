@@ -136,11 +136,13 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
     return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned));
   }
   pipe_ = fds[1];
+  width_ = width;
+  height_ = height;
   return {};
 }
 
-HostStatus VideoEncoder::write(const IndexedFrame& frame, bool changed) {
-  if (changed || rgb_.pixels().empty()) rgb_.update({frame});
+HostStatus VideoEncoder::write(const HeldPicture& picture, bool changed) {
+  if (changed || rgb_.pixels().empty()) rgb_.update(picture.frame(), width_, height_);
   const std::uint8_t* data = rgb_.pixels().data();
   std::size_t left = rgb_.pixels().size();
   while (left > 0) {

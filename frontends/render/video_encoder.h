@@ -38,8 +38,9 @@ class VideoEncoder {
   // call `shown`. A broken pipe must show as a failed write, so this ignores SIGPIPE for the process.
   HostStatus start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
                    VideoFormat format, int width, int height, FrameRate rate);
-  // Sends one frame; `changed` false sends the RGB bytes of the previous one again.
-  HostStatus write(const IndexedFrame& frame, bool changed);
+  // Sends one frame of the native `picture` at the video's size; `changed` false sends the RGB
+  // bytes of the previous one again.
+  HostStatus write(const HeldPicture& picture, bool changed);
   // Ends the stream and waits for ffmpeg; an error names the file and ffmpeg's last message.
   HostStatus finish();
 
@@ -53,7 +54,8 @@ class VideoEncoder {
   pid_t child_ = -1;
   int pipe_ = -1;                  // ffmpeg's standard input
   std::FILE* messages_ = nullptr;  // ffmpeg's standard error
-  PictureImage rgb_{kRgb24};       // the last frame sent; a new one redraws only what changed
+  int width_ = 0, height_ = 0;
+  PictureImage rgb_{kRgb24};  // the last frame sent; a new one redraws only what changed
 };
 
 }  // namespace outro
