@@ -20,7 +20,9 @@ std::vector<std::shared_ptr<const HeldPicture>> pictures() {
   for (const auto& [width, height, colours] : {std::tuple{720, 400, 16}, {640, 480, 16}, {320, 200, 256}}) {
     for (int i = 0; i < 4; ++i) {
       auto held = std::make_shared<HeldPicture>();
-      held->mode = width == 720 ? BiosMode::text80x25 : width == 640 ? BiosMode::planar640x480 : BiosMode::linear320x200;
+      held->mode = width == 720   ? BiosMode::text80x25
+                   : width == 640 ? BiosMode::planar640x480
+                                  : BiosMode::linear320x200;
       IndexedFrame* picture = &held->picture;
       picture->width = width;
       picture->height = height;

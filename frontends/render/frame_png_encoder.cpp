@@ -23,7 +23,7 @@ FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write
       most_encoding_(2 * static_cast<std::size_t>(threads)),
       workers_(threads) {}
 
-HostStatus FramePngEncoder::add(std::uint64_t index, std::shared_ptr<const IndexedFrame> picture, bool changed) {
+HostStatus FramePngEncoder::add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed) {
   Pending frame{index, {}};
   if (changed) {
     while (encoding_ >= most_encoding_) {

@@ -19,7 +19,8 @@ class FrameSampler {
   // Receives every frame in order as the native picture, which nothing changes afterwards: a sink
   // may keep it and read it on other threads. `changed` is false when the picture is the previous
   // frame's.
-  using Sink = std::function<void(std::uint64_t index, const std::shared_ptr<const HeldPicture>& picture, bool changed)>;
+  using Sink =
+      std::function<void(std::uint64_t index, const std::shared_ptr<const HeldPicture>& picture, bool changed)>;
 
   FrameSampler(FrameRate rate, Sink sink);
 
