@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,11 +91,37 @@ TEST(TerminalText, CharactersAndColoursFollowTheCells) {
   EXPECT_EQ(visible(on).substr(0, 5), U"\u2592\u2588\u263aB ");
   EXPECT_NE(on.find("38;2;255;255;85;48;2;0;0;170m"), std::string::npos) << on;
   EXPECT_NE(on.find("38;2;255;85;85;48;2;0;0;0m"), std::string::npos) << on;
-  EXPECT_NE(on.find("38;2;170;170;170;48;2;0;0;0m"), std::string::npos) << on;  // the blank cells
+  EXPECT_NE(on.find("\x1b[38;2;170;170;170m "), std::string::npos) << on;  // the blank cells, on the same black
   // In the off phase the blinking character takes its background colour.
   const std::string off = text_cell_rows(frame_of(monitor, vga, false), {80, 25}).rows[0];
   EXPECT_EQ(off.find("38;2;255;85;85"), std::string::npos) << off;
   EXPECT_NE(off.find("38;2;0;0;0;48;2;0;0;0mB"), std::string::npos) << off;
+}
+
+// The most parameters of any SGR sequence in `bytes` (some terminals ignore a sequence of more than 10).
+int most_sgr_parameters(const std::string& bytes) {
+  int most = 0;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    most = std::max(most, static_cast<int>(std::count(bytes.begin() + static_cast<long>(at),
+                                                      bytes.begin() + static_cast<long>(end), ';')) +
+                              1);
+  }
+  return most;
+}
+
+TEST(TerminalText, NoSgrSequenceHasMoreThanTenParameters) {
+  Vga vga;
+  put_text(vga, 0, 0, "ab", 0x1e);
+  put_text(vga, 0, 2, "cd", 0x1c);  // a new foreground alone
+  put_text(vga, 0, 4, "ef", 0x4c);  // a new background alone
+  put_text(vga, 0, 6, "gh", 0x07);  // both new
+  Monitor monitor;
+  const std::string row = text_cell_rows(frame_of(monitor, vga), {80, 25}).rows[0];
+  EXPECT_EQ(most_sgr_parameters(row), 10) << row;
+  EXPECT_NE(row.find("\x1b[38;2;255;85;85mcd"), std::string::npos) << row;
+  EXPECT_NE(row.find("\x1b[48;2;170;0;0mef"), std::string::npos) << row;
 }
 
 TEST(TerminalText, FinalLinesAreTheRowsAPromptWouldFollow) {

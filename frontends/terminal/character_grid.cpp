@@ -14,11 +14,15 @@ std::string row_cells(const CharacterGrid& grid, int row, int columns, const Ter
   const CharacterCell* last = nullptr;
   for (int column = 0; column < columns; ++column) {
     const CharacterCell& cell = grid.at(row, column);
-    if (!last || last->foreground != cell.foreground || last->background != cell.background) {
-      out += "\x1b[0;";
-      append_sgr_colour(out, true, cell.foreground, ColourDepth::direct);
-      out += ';';
-      append_sgr_colour(out, false, cell.background, ColourDepth::direct);
+    // Only the colours that change, so that a sequence has at most 10 parameters (both colours in
+    // 24-bit): some terminals ignore longer ones. Nothing else is set, so nothing needs a reset.
+    const bool new_foreground = !last || last->foreground != cell.foreground;
+    const bool new_background = !last || last->background != cell.background;
+    if (new_foreground || new_background) {
+      out += "\x1b[";
+      if (new_foreground) append_sgr_colour(out, true, cell.foreground, ColourDepth::direct);
+      if (new_foreground && new_background) out += ';';
+      if (new_background) append_sgr_colour(out, false, cell.background, ColourDepth::direct);
       out += 'm';
       last = &cell;
     }
