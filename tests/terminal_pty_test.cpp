@@ -11,6 +11,7 @@
 #include "child_process.h"
 #include "pseudo_terminal.h"
 #include "temp_folder.h"
+#include "test_terminfo.h"
 
 namespace outro {
 namespace {
@@ -56,6 +57,7 @@ ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::o
   options.environment.try_emplace("OUTRO_SPEED", "max");
   options.environment.try_emplace("OUTRO_START_TICKS", "1000");
   options.environment.try_emplace("LC_ALL", "C.UTF-8");
+  options.environment.try_emplace("TERMINFO", testing::test_terminfo(folder.path()).string());
   const std::string peak_file = (folder.path() / "peak").string();
   if (reader == Reader::all) pty.start_reading();
   ShowRun run;
@@ -169,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalHonesty,
                          ::testing::Values(HonestCase{"dumb", "dumb", "C.UTF-8", false},
                                            HonestCase{"no_type", "", "C.UTF-8", false},
                                            HonestCase{"dumb_ascii", "dumb", "C", false},
+                                           // Nothing says what a type unknown to terminfo understands.
+                                           HonestCase{"unknown_type", "unknown", "C.UTF-8", false},
+                                           HonestCase{"unknown_name", "outro-test-no-such-type", "C.UTF-8", false},
                                            HonestCase{"ascii_locale", "xterm-256color", "C", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -15,7 +15,7 @@ bool has_cursor_addressing(const char* term) {
   TERMINAL* saved = set_curterm(nullptr);
   if (setupterm(term, -1, &status) != OK) {
     set_curterm(saved);
-    return true;  // not described here; most such terminals are ANSI
+    return false;
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
   const bool addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
