@@ -1,5 +1,5 @@
 // The terminfo look-up, kept apart: term.h defines macros with common names (columns, lines).
-#include "frontends/terminal/cursor_addressing.h"
+#include "frontends/terminal/terminal_type.h"
 
 #include <curses.h>
 #include <term.h>
