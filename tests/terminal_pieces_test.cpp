@@ -248,6 +248,47 @@ TEST(TerminalBlockSymbols, OnePixelLinesStayBrightInEveryColourDepth) {
   }
 }
 
+TEST(TerminalBlockSymbols, ThinLinesAndDotsWinOverBlackWhateverItsIndex) {
+  // The 320x200 screen's default palette: 16 is black, 17 the darkest grey, 31 white.
+  IndexedFrame frame;
+  frame.width = 320;
+  frame.height = 200;
+  frame.palette.assign(256, Rgb8{0, 0, 0});
+  frame.palette[17] = Rgb8{20, 20, 20};
+  frame.palette[31] = Rgb8{255, 255, 255};
+  frame.palette[40] = Rgb8{255, 0, 0};
+  struct Case {
+    const char* name;
+    std::uint8_t black;                       // the picture's background
+    std::vector<std::pair<int, int>> pixels;  // x, y in colour `colour`
+    std::uint8_t colour;
+    std::string seen;  // in the half cell at (0, 0) of 64x20 cells (halves of 5x5 pixels)
+  };
+  std::vector<std::pair<int, int>> row;
+  for (int x = 0; x < 5; ++x) row.push_back({x, 2});
+  const std::vector<Case> cases = {
+      {"a one-row line on black 16", 16, row, 31, "38;2;255;255;255"},
+      {"a one-row line on black 0", 0, row, 31, "38;2;255;255;255"},
+      {"the fading dot's last grey", 16, {{2, 2}}, 17, "38;2;20;20;20"},
+      {"nothing lit", 16, {}, 16, "48;2;0;0;0m "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.pixels.assign(320 * 200, c.black);
+    for (const auto& [x, y] : c.pixels) frame.pixels[static_cast<std::size_t>(y * 320 + x)] = c.colour;
+    const std::vector<std::string> rows = block_symbol_rows(frame, 64, 20, ColourDepth::direct, true);
+    ASSERT_EQ(rows.size(), 20u);
+    EXPECT_EQ(rows[0].rfind("\x1b[" + c.seen, 0), 0u) << rows[0].substr(0, 60);
+  }
+  // Among lit colours the one covering most pixels wins: two red rows against one white.
+  frame.pixels.assign(320 * 200, 16);
+  for (int x = 0; x < 5; ++x) {
+    frame.pixels[static_cast<std::size_t>(x)] = 31;
+    frame.pixels[static_cast<std::size_t>(320 + x)] = frame.pixels[static_cast<std::size_t>(640 + x)] = 40;
+  }
+  EXPECT_EQ(block_symbol_rows(frame, 64, 20, ColourDepth::direct, true)[0].rfind("\x1b[38;2;255;0;0", 0), 0u);
+}
+
 // The kitty sequences' payload, decoded and inflated.
 std::vector<std::uint8_t> kitty_pixels(const std::string& sequences, std::string& keys) {
   std::string base64;

@@ -1,4 +1,4 @@
-// Half-block pictures: the dominant lit palette index of each half cell, then SGR runs.
+// Half-block pictures: the dominant lit colour of each half cell, then SGR runs.
 #include "frontends/terminal/block_symbols.h"
 
 #include <algorithm>
@@ -11,18 +11,26 @@ namespace {
 
 constexpr std::string_view kUpperHalf = "\u2580";
 
-// The colour index that covers most of the source pixels in [x0, x1) x [y0, y1), not counting 0;
-// 0 when none is lit.
+// The lit colour index (one whose colour is not black: the screen's black may be any index) that
+// covers most of the source pixels in [x0, x1) x [y0, y1); the first pixel's index where none is lit.
 class DominantColour {
  public:
-  std::uint8_t of(const IndexedFrame& frame, int x0, int x1, int y0, int y1) {
-    std::uint8_t best = 0;
+  explicit DominantColour(const IndexedFrame& frame) : frame_(frame) {
+    for (std::size_t index = 0; index < frame.palette.size() && index < lit_.size(); ++index)
+      lit_[index] = frame.palette[index] != Rgb8{0, 0, 0};
+  }
+
+  std::uint8_t of(int x0, int x1, int y0, int y1) {
+    const auto row_at = [&](int y) {
+      return &frame_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.width)];
+    };
+    std::uint8_t best = row_at(y0)[x0];
     std::uint16_t best_count = 0;
     for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row = &frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)];
+      const std::uint8_t* row = row_at(y);
       for (int x = x0; x < x1; ++x) {
         const std::uint8_t index = row[x];
-        if (index == 0) continue;
+        if (!lit_[index]) continue;
         if (counts_[index]++ == 0) touched_.push_back(index);
         if (counts_[index] > best_count || (counts_[index] == best_count && index < best)) {
           best_count = counts_[index];
@@ -36,6 +44,8 @@ class DominantColour {
   }
 
  private:
+  const IndexedFrame& frame_;
+  std::array<bool, 256> lit_{};
   std::array<std::uint16_t, 256> counts_{};
   std::vector<std::uint8_t> touched_;
 };
@@ -48,7 +58,7 @@ std::vector<std::string> block_symbol_rows(const IndexedFrame& frame, int column
   const int sample_rows = rows * halves;
   // The colour index of each half cell, row by row of halves.
   std::vector<std::uint8_t> samples(static_cast<std::size_t>(columns) * static_cast<std::size_t>(sample_rows));
-  DominantColour dominant;
+  DominantColour dominant(frame);
   for (int sy = 0; sy < sample_rows; ++sy) {
     const int y0 = sy * frame.height / sample_rows;
     const int y1 = std::max(y0 + 1, (sy + 1) * frame.height / sample_rows);
@@ -56,7 +66,7 @@ std::vector<std::string> block_symbol_rows(const IndexedFrame& frame, int column
       const int x0 = x * frame.width / columns;
       const int x1 = std::max(x0 + 1, (x + 1) * frame.width / columns);
       samples[static_cast<std::size_t>(sy) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)] =
-          dominant.of(frame, x0, x1, y0, y1);
+          dominant.of(x0, x1, y0, y1);
     }
   }
   std::vector<std::string> out;

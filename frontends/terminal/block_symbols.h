@@ -11,8 +11,8 @@
 namespace outro {
 
 // The frame over `columns` x `rows` cells, one self-contained string per row (colours set within,
-// reset at its end). Each half cell takes the lit colour that covers most of the source pixels it
-// spans (colour 0 where none is lit), so that the show's one-pixel lines and dots stay bright.
+// reset at its end). Each half cell takes the lit (not black) colour that covers most of the source
+// pixels it spans (black where none is lit), so that the show's one-pixel lines and dots stay bright.
 std::vector<std::string> block_symbol_rows(const IndexedFrame& frame, int columns, int rows, ColourDepth depth,
                                            bool utf8);
 
