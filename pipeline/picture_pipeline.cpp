@@ -74,20 +74,27 @@ void PicturePipeline::draw_whole(const PictureFrame& frame, const OutputImage& t
   fill(target, 0, place.y, place.x, place.y + place.height, black);
   fill(target, place.x + place.width, place.y, target.width, place.y + place.height, black);
   if (look_->reads_rgb()) expand_rgb(picture, {0, 0, picture.width, picture.height});
-  if (!place.empty() && picture.width > 0 && picture.height > 0) look_->draw(source_of(frame), place, place, target);
+  if (!place.empty() && picture.width > 0 && picture.height > 0) {
+    const LookSource source = source_of(frame);
+    regions_.clear();
+    look_->take(source, place, regions_);
+    look_->draw(source, place, place, target);
+  }
   drawn_.push_back({0, 0, target.width, target.height});
 }
 
 void PicturePipeline::draw_changes(const PictureFrame& frame, const OutputImage& target) {
   const IndexedFrame& picture = frame.picture;
   const std::vector<PixelRect>& changed = tiles_.compare(picture);
-  if (changed.empty() || place_.empty()) return;
+  if (place_.empty()) return;
   if (look_->reads_rgb()) {
     for (const PixelRect& native : changed) expand_rgb(picture, native);
   }
   const LookSource source = source_of(frame);
+  regions_.assign(changed.begin(), changed.end());
+  look_->take(source, place_, regions_);
   const int reach = look_->reach_px(source, place_);
-  for (const PixelRect& native : changed) {
+  for (const PixelRect& native : regions_) {
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     span_of(native.x, native.x + native.width, picture.width, place_.width, x0, x1);
     span_of(native.y, native.y + native.height, picture.height, place_.height, y0, y1);

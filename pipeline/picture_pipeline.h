@@ -57,6 +57,9 @@ class PicturePipeline {
   // `target` is. Each draw after the first assumes `target` holds what the last one left.
   const std::vector<PixelRect>& draw(const PictureFrame& frame, const OutputImage& target, PixelRect place,
                                      bool whole = false);
+  // Whether the look would still change the picture if it stayed as it is (an afterglow fading):
+  // the face draws frames until it is false, unchanged ones too.
+  bool settling() const { return look_->settling(); }
 
  private:
   void draw_whole(const PictureFrame& frame, const OutputImage& target, PixelRect place);
@@ -72,7 +75,8 @@ class PicturePipeline {
   PixelFormat target_format_;
   PixelRect place_;
   ChangedTiles tiles_;
-  std::vector<Rgb8> rgb_;  // the native picture in sRGB, for looks that read it
+  std::vector<Rgb8> rgb_;           // the native picture in sRGB, for looks that read it
+  std::vector<PixelRect> regions_;  // native regions to draw: the picture's changes and the look's
   std::vector<PixelRect> drawn_;
 };
 
@@ -88,6 +92,7 @@ class PictureImage {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  bool settling() const { return pipeline_.settling(); }
   std::span<const std::uint8_t> pixels() const { return pixels_; }
   std::span<std::uint8_t> pixels() { return pixels_; }
 

@@ -1,0 +1,80 @@
+// The monitor look: a VGA monitor's scanlines, beam, shadow mask and afterglow, in fixed point.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "pipeline/crt_beam.h"
+#include "pipeline/crt_light.h"
+#include "pipeline/picture_look.h"
+
+namespace outro {
+
+// The shadow mask: columns alternately magenta and green by kMaskStrength, on from kMaskWidth
+// output columns (three device pixels per column of a 640-wide picture), where its 2-pixel period
+// is fine beside every mode's pixels; on smaller pictures it would beat against them.
+inline constexpr double kMaskStrength = 0.12;
+inline constexpr int kMaskWidth = 1920;
+
+// All arithmetic of a frame is on integers: linear light in 1/32767 (crt_light.h), the beam in
+// 1/8192, the columns in 1/32768, the afterglow in 1/65536; the tables are built once per size
+// from IEEE basic operations (crt_functions.h). So the bytes are the same on every platform.
+class CrtLook final : public PictureLook {
+ public:
+  CrtLook();
+
+  bool reads_rgb() const override { return true; }
+  void take(const LookSource& source, PixelRect place, std::vector<PixelRect>& regions) override;
+  int reach_px(const LookSource& source, PixelRect place) const override;
+  void draw(const LookSource& source, PixelRect place, PixelRect region, const OutputImage& target) override;
+  bool settling() const override { return fading(); }
+
+  // Takes a frame's native picture (`width` x `height` sRGB pixels, drawn as `scanlines` lines) at
+  // emulated time `at`. The afterglow fades by the time since the frame taken last, and new light
+  // takes over where it is brighter. Returns the native pixels whose light changed: those of the
+  // picture that changed and those still fading; all of them after a size change, for the first
+  // frame, or when `at` lies before the last frame's time (the afterglow starts anew).
+  PixelRect take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at);
+  // Whether some afterglow is still fading: a still picture needs frames until it has ended, and
+  // then it is the same as without afterglow.
+  bool fading() const { return !fading_.empty(); }
+  // Writes `region` (inside `place`) of the picture taken last, shown filling `place` of `target`.
+  void draw_picture(PixelRect place, PixelRect region, const OutputImage& target);
+  // The pixels of a `place`-sized picture (from its corner) that the light of `native` pixels reaches.
+  PixelRect reach_of(PixelRect native, int width, int height);
+
+ private:
+  void prepare_output(int width, int height);
+  void filter_row(int native_row, int x0, int x1, std::int16_t* light, std::int16_t* squares) const;
+  const std::int16_t* filtered_row(int native_row, int x0, int x1);
+  void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
+
+  LightTables light_;
+  NormalDistribution normal_;
+
+  // The native picture and its light.
+  int width_ = 0, height_ = 0, scanlines_ = 0;
+  std::vector<Rgb8> picture_;
+  std::vector<std::uint16_t> light_now_;  // the picture's light, 3 values a pixel
+  std::vector<std::uint16_t> glow_;       // the phosphors' light with afterglow
+  PixelRect fading_;                      // where glow_ is above light_now_
+  Nanos at_{0};
+  bool taken_ = false;
+
+  // The output's tables, for its size and the native picture's.
+  int output_width_ = 0, output_height_ = 0, built_for_width_ = 0, built_for_height_ = 0, built_for_scanlines_ = 0;
+  BeamRows rows_;
+  ColumnTaps columns_;
+  bool mask_ = false;
+  int reach_px_ = 0;
+
+  // Filtered native rows over the columns being drawn: light and its square, a ring of slots.
+  std::vector<std::int16_t> slots_;
+  std::vector<int> slot_row_;
+  std::vector<std::int32_t> sums_;     // one output row's light, in the beam's units
+  std::vector<std::uint16_t> linear_;  // and clipped, in linear light
+};
+
+}  // namespace outro
