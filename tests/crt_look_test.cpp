@@ -62,8 +62,7 @@ Output look_at(const Picture& p, int scanlines, int width, int height, Nanos at 
 // the columns by the softened boxes and over the rows by the blended profiles.
 class BeamModel {
  public:
-  BeamModel(const Picture& p, int scanlines, int width, int height)
-      : p_(p), scanlines_(scanlines), width_(width) {
+  BeamModel(const Picture& p, int scanlines, int width, int height) : p_(p), scanlines_(scanlines), width_(width) {
     rows_per_line_ = static_cast<double>(height) / scanlines;
     share_ = beam_share(rows_per_line_);
     spread_ = column_spread(share_, width, p.width);
