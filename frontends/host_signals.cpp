@@ -23,7 +23,10 @@ unsigned bit_of(int signal) {
   return 0;
 }
 
-extern "C" void record_signal(int signal) { g_pending.fetch_or(bit_of(signal), std::memory_order_relaxed); }
+extern "C" void record_signal(int signal) {
+  g_pending.fetch_or(bit_of(signal), std::memory_order_relaxed);
+  SignalWake::notify();
+}
 
 void install(int signal, struct sigaction* saved) {
   struct sigaction action {};
@@ -52,6 +55,10 @@ bool HostSignals::take(int signal) {
 
 bool HostSignals::termination_requested() const {
   return (g_pending.load(std::memory_order_relaxed) & (bit_of(SIGTERM) | bit_of(SIGHUP))) != 0;
+}
+
+bool HostSignals::pending(int signal) const {
+  return (g_pending.load(std::memory_order_relaxed) & bit_of(signal)) != 0;
 }
 
 void HostSignals::stop_process() {

@@ -4,11 +4,13 @@
 
 #include <csignal>
 
+#include "frontends/signal_wake.h"
+
 namespace outro {
 
 // While an object lives, SIGINT, SIGTERM, SIGHUP and SIGWINCH (and, for a front end that does its
-// own job control, SIGTSTP and SIGCONT) only set a flag and interrupt a sleep; the previous
-// handlers come back when it is destroyed. One object at a time.
+// own job control, SIGTSTP and SIGCONT) only set a flag, interrupt a sleep and wake a wait on a
+// file; the previous handlers come back when it is destroyed. One object at a time.
 class HostSignals {
  public:
   explicit HostSignals(bool job_control = false);
@@ -20,6 +22,10 @@ class HostSignals {
   bool take(int signal);
   // Whether SIGTERM or SIGHUP arrived (not cleared): the host wants the program to end.
   bool termination_requested() const;
+  // Whether `signal` arrived since it was last taken (not cleared).
+  bool pending(int signal) const;
+  // Wakes waits on files (wait_readable) when a signal arrives.
+  const SignalWake& wake() const { return wake_; }
 
   // Stops the whole process as SIGTSTP does by default, and returns once it has been continued.
   void stop_process();
@@ -29,6 +35,7 @@ class HostSignals {
 
  private:
   static constexpr int kCount = 6;
+  SignalWake wake_;  // made before the handlers that write to it are installed
   int handled_ = 0;  // the first `handled_` signals of the list are recorded
   struct sigaction saved_[kCount] {};
 };

@@ -84,6 +84,7 @@ int run_off_screen(const HostSettings& settings) {
     options.snapshot_directory = *settings.snapshot_directory;
     interrupt.emplace();
     options.frame_sink = [&](const FinishedFrame&) { interrupt->check(); };
+    options.file_wait = [&](int fd) { interrupt->wait_readable(fd); };
   }
   OffscreenResult result;
   try {
@@ -131,7 +132,11 @@ int run_program() {
   };
   std::unique_ptr<LiveFrontEnd> front_end;
   if (settings->display.empty() || settings->display == "window") {
-    front_end = try_open(open_window_front_end(settings->renderer));
+    try {
+      front_end = try_open(open_window_front_end(settings->renderer));
+    } catch (const HostQuit&) {
+      return 0;  // ended by a signal while the window was being shown
+    }
   }
   if (!front_end && (settings->display.empty() || settings->display == "terminal")) {
     front_end = try_open(open_terminal_front_end());

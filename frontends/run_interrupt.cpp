@@ -16,6 +16,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 extern "C" void record_first_signal(int signal) {
   int none = 0;
   g_first_signal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+  SignalWake::notify();
 }
 
 }  // namespace
@@ -34,5 +35,9 @@ RunInterrupt::~RunInterrupt() {
 }
 
 int RunInterrupt::signal() const { return g_first_signal.load(std::memory_order_relaxed); }
+
+void RunInterrupt::wait_readable(int fd) const {
+  outro::wait_readable(fd, wake_, [this] { check(); });
+}
 
 }  // namespace outro

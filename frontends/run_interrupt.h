@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "frontends/signal_wake.h"
+
 namespace outro {
 
 // Thrown where a run notices the signal; unwinding stops ffmpeg and removes the outputs.
@@ -11,9 +13,9 @@ struct Interrupted {
   int signal;
 };
 
-// While an object lives, the first of the signals is recorded and interrupts a blocking call
-// (no SA_RESTART); a second of the same kind takes its default action, so that a run blocked where
-// it cannot look (a read from a FIFO that never comes) still ends. One object at a time.
+// While an object lives, the first of the signals is recorded, interrupts a blocking call (no
+// SA_RESTART) and wakes a wait on a file (wait_readable); a second of the same kind takes its default action, so that a
+// run blocked where it cannot look (a read from a FIFO that never comes) still ends. One object at a time.
 class RunInterrupt {
  public:
   RunInterrupt();
@@ -27,8 +29,11 @@ class RunInterrupt {
   void check() const {
     if (const int received = signal()) throw Interrupted{received};
   }
+  // Waits until `fd` can be read; throws Interrupted once one of the signals has arrived.
+  void wait_readable(int fd) const;
 
  private:
+  SignalWake wake_;  // made before the handlers that write to it are installed
   struct sigaction saved_[3]{};
 };
 

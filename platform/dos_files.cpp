@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,7 +86,8 @@ DosResult<void> DosFile::open_for_reading(const std::filesystem::path& directory
   const DosResult<std::string> entry = find_entry(directory, name);
   if (!entry) return entry.error();
   path_ = directory / *entry;
-  // O_NONBLOCK keeps a FIFO without a writer from blocking the open; it is cleared again below.
+  // O_NONBLOCK keeps a FIFO without a writer from blocking the open; it stays for a file whose
+  // reads can block, which wait for the front end instead.
   const int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
@@ -97,16 +99,23 @@ DosResult<void> DosFile::open_for_reading(const std::filesystem::path& directory
     ::close(fd);
     return failure_of(DosError::access_denied, error);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  may_block_ = !S_ISREG(info.st_mode);
+  if (!may_block_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   return {};
 }
 
-DosResult<std::size_t> DosFile::read(std::span<std::uint8_t> bytes) {
+DosResult<std::size_t> DosFile::read(std::span<std::uint8_t> bytes, FrontEnd& host) {
   for (;;) {
     const ssize_t got = ::read(fd_, bytes.data(), bytes.size());
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) {
+    if (may_block_ && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Nothing yet (a FIFO whose writer is silent): the host's wait, then the file's own for a
+      // host that does not wait.
+      host.wait_readable(fd_);
+      pollfd ready{fd_, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
       const int error = errno;
       return failure_of(dos_error_for_read(error), error);
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/front_end.h"
 #include "platform/result.h"
 
 namespace outro {
@@ -32,14 +33,17 @@ class DosFile {
   // case, the exact spelling first. A directory of that name is refused as access denied; a FIFO
   // is opened without waiting for a writer.
   DosResult<void> open_for_reading(const std::filesystem::path& directory, std::string_view name);
-  // Reads up to bytes.size() bytes; gives the number read, 0 at the end of the file.
-  DosResult<std::size_t> read(std::span<std::uint8_t> bytes);
+  // Reads up to bytes.size() bytes; gives the number read, 0 at the end of the file. When a file
+  // that can keep the read waiting (anything but a regular file) has nothing yet, the read waits
+  // through `host`, which may end the program meanwhile.
+  DosResult<std::size_t> read(std::span<std::uint8_t> bytes, FrontEnd& host);
   void close();
   bool is_open() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
   int fd_ = -1;
+  bool may_block_ = false;
   std::filesystem::path path_;
 };
 

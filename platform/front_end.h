@@ -23,6 +23,8 @@ struct HostQuit {};
 //                                blink phase, whether it changed); read it, keep no reference;
 //        sleep_until(t)        - block (no busy wait) until t, the next refresh or the wait's end.
 //   3. poll_keys may also be called outside a wait, when the show looks for Ctrl+Break.
+//   3a. wait_readable(fd) before each read of a file that can keep the show waiting (a FIFO, a
+//      device), so that the host can end the program while nothing comes.
 //   4. After the show has ended, the program's entry hands the frame of the final screen to the
 //      front end (outside this interface) to show the last screen.
 // A virtual-time front end advances now() only inside sleep_until.
@@ -38,6 +40,9 @@ class FrontEnd {
   virtual bool wants_every_refresh() const { return true; }
   virtual void present(const FinishedFrame& frame) = 0;
   virtual void sleep_until(Nanos t) = 0;
+  // Returns once `fd` can be read without blocking, or throws, as poll_keys may, when the host
+  // ends the program first. By default it returns at once and the machine waits for the file alone.
+  virtual void wait_readable(int /*fd*/) {}
 };
 
 }  // namespace outro

@@ -32,6 +32,8 @@ class Machine {
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
   Keyboard& keyboard() { return keyboard_; }
+  // The host's side, for DOS calls that wait on it (a file read that can block).
+  FrontEnd& front_end() { return front_end_; }
 
   // Emulated time since the start. It keeps to the host's clock: drawing that runs ahead of it waits
   // for the host, and when the host has fallen behind (by at most kMaxLag) the machine draws on

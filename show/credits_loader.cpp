@@ -32,7 +32,7 @@ void out_of_memory_is_error(ErrorSite site, Action&& action) {
 // The open credits file read through a 128-byte buffer; the first block is read at once.
 class CreditsReader {
  public:
-  explicit CreditsReader(DosFile& file) : file_(file) { refill(); }
+  CreditsReader(DosFile& file, FrontEnd& host) : file_(file), host_(host) { refill(); }
 
   // True when no byte remains or the next byte is Ctrl-Z.
   bool at_end() { return !has_byte() || buffer_[next_] == kEndOfData; }
@@ -68,13 +68,14 @@ class CreditsReader {
   // Once a read reports the end, the file is not read again, so a device cannot keep it going.
   void refill() {
     next_ = 0;
-    DosResult<std::size_t> got = file_.read(buffer_);
+    DosResult<std::size_t> got = file_.read(buffer_, host_);
     if (!got) raise_error(error_number_for(got.error().error), sites::credits_read, got.error().detail);
     count_ = *got;
     end_of_file_ = count_ == 0;
   }
 
   DosFile& file_;
+  FrontEnd& host_;
   std::array<std::uint8_t, kBufferBytes> buffer_{};
   std::size_t count_ = 0;
   std::size_t next_ = 0;
@@ -95,7 +96,7 @@ void read_credits(Show& show) {
   std::int16_t i = 1;
   const DosResult<void> opened = show.credits_file.open_for_reading(show.options.credits_directory, kCreditsFileName);
   if (!opened) raise_error(error_number_for(opened.error().error), sites::credits_open, opened.error().detail);
-  CreditsReader reader(show.credits_file);
+  CreditsReader reader(show.credits_file, show.machine.front_end());
   do {
     grow_to(lines, i, sites::credits_grow);
     lines[static_cast<std::size_t>(i)] = reader.read_line();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "credits_fifo.h"
 #include "indexed_png.h"
 #include "show/show.h"
 #include "temp_folder.h"
@@ -28,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildOptions;
 using testing::ChildProcess;
+using testing::CreditsFifo;
+using testing::holds_open;
 
 constexpr std::chrono::minutes kRunLimit{5};  // far above any run here; a run still going fails
 const std::string kRender = OUTRO_BINARY_DIR "/outro-render";
@@ -61,22 +64,6 @@ bool matches(const std::string& line, const std::string& pattern) {
   if (star == std::string::npos) return line == pattern;
   return line.size() >= pattern.size() - 1 && line.starts_with(pattern.substr(0, star)) &&
          line.ends_with(pattern.substr(star + 1));
-}
-
-// Whether the process `pid` (every process if 0) holds a file open whose name starts with `prefix`.
-bool holds_open(pid_t pid, const std::string& prefix) {
-  std::error_code ignored;
-  const auto holds = [&](const fs::path& process) {
-    for (const fs::directory_entry& fd : fs::directory_iterator(process / "fd", ignored)) {
-      if (fs::read_symlink(fd.path(), ignored).string().starts_with(prefix)) return true;
-    }
-    return false;
-  };
-  if (pid != 0) return holds(fs::path("/proc") / std::to_string(pid));
-  for (const fs::directory_entry& process : fs::directory_iterator("/proc", ignored)) {
-    if (holds(process.path())) return true;
-  }
-  return false;
 }
 
 // The number of entries in `folder`; 0 while it does not exist.
@@ -160,27 +147,6 @@ Contents fresh_output(const std::vector<std::string>& args, const Box& box) {
   return contents(fresh.work);
 }
 
-// A FIFO for credits, held open here for writing so that the program blocks reading it (and never
-// meets its end) until release() writes the credits.
-class CreditsFifo {
- public:
-  explicit CreditsFifo(const fs::path& folder) : file_(folder / kCreditsFileName) {
-    ::mkfifo(file_.c_str(), 0644);
-    fd_ = ::open(file_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  }
-  ~CreditsFifo() { release(); }
-  void release() {
-    if (fd_ < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(fd_, kCredits.data(), kCredits.size());
-    ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  fs::path file_;
-  int fd_ = -1;
-};
-
 struct Case {
   std::string name;
   bool needs_ffmpeg;
@@ -198,7 +164,7 @@ std::function<void(const Box&)> only(std::vector<std::string> names) {
 ProgramRun second_run_while_first_writes(Box& box, const std::vector<std::string>& args, const std::string& staging,
                                          std::vector<std::string> second_args) {
   const fs::path fifo_folder = box.root.make_folder("fifo-credits");
-  CreditsFifo fifo(fifo_folder);
+  CreditsFifo fifo(fifo_folder, kCredits);
   ChildOptions first_options;
   first_options.stdout_file = box.scratch / "first-stdout";
   first_options.stderr_file = box.scratch / "first-stderr";
@@ -212,6 +178,27 @@ ProgramRun second_run_while_first_writes(Box& box, const std::vector<std::string
   fifo.release();
   EXPECT_EQ(first.wait_for_exit(kRunLimit), 0) << file_bytes(first_options.stderr_file);
   return second;
+}
+
+// A run stopped by `signal` while it waits for credits that never come: a FIFO whose writer stays
+// silent. `outro` runs in the FIFO's folder.
+ProgramRun stopped_waiting_for_credits(Box& box, const std::vector<std::string>& argv, ChildOptions options,
+                                       int signal) {
+  const fs::path fifo_folder = box.root.make_folder("fifo-credits");
+  CreditsFifo fifo(fifo_folder, kCredits);
+  if (argv[0] == kOutro) options.directory = fifo_folder;
+  options.stdout_file = box.scratch / "stdout";
+  options.stderr_file = box.scratch / "stderr";
+  ChildProcess child(argv, options);
+  EXPECT_TRUE(wait_until([&] { return fifo.opened_by(child.pid(), argv[0]); })) << "the run never opened its credits";
+  const auto signalled = std::chrono::steady_clock::now();
+  child.send_signal(signal);
+  ProgramRun run;
+  run.status = child.wait_for_exit(kRunLimit);
+  std::printf("[ figures  ] %s stopped by signal %d %.3f s after it\n", argv[0].c_str(), signal,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count());
+  run.err = file_bytes(options.stderr_file);
+  return run;
 }
 
 // A run interrupted by `signal` once it has written some frames.
@@ -354,6 +341,25 @@ std::vector<Case> cases() {
        "outro-render: stopped by SIGHUP; the unfinished outputs were removed", only({})},
       {"SIGTERM during outro's snapshots", false, interrupted_snapshots, 128 + SIGTERM,
        "outro: stopped by SIGTERM; the unfinished snapshots were removed", only({})},
+      {"SIGTERM while outro-render waits for silent credits", false,
+       [](Box& box) {
+         const fs::path fifo_folder = box.root.path() / "fifo-credits";
+         return stopped_waiting_for_credits(box, box.render_command({"--snapshots", box.at("snapshots")}, fifo_folder),
+                                            {}, SIGTERM);
+       },
+       128 + SIGTERM, "outro-render: stopped by SIGTERM; the unfinished outputs were removed", only({})},
+      {"SIGINT while outro-render writes frames and waits for silent credits", false,
+       [](Box& box) {
+         const fs::path fifo_folder = box.root.path() / "fifo-credits";
+         return stopped_waiting_for_credits(box, box.render_command({"--frames", box.at("frames")}, fifo_folder), {},
+                                            SIGINT);
+       },
+       128 + SIGINT, "outro-render: stopped by SIGINT; the unfinished outputs were removed", only({})},
+      {"SIGHUP while outro's snapshots wait for silent credits", false,
+       [](Box& box) {
+         return stopped_waiting_for_credits(box, {kOutro}, box.outro_options(box.at("snapshots")), SIGHUP);
+       },
+       128 + SIGHUP, "outro: stopped by SIGHUP; the unfinished snapshots were removed", only({})},
       {"the largest --size", false,
        [](Box& box) {
          return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3200x2400", "--fps", "1"}));

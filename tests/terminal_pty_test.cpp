@@ -9,6 +9,7 @@
 
 #include "address_sanitizer.h"
 #include "child_process.h"
+#include "credits_fifo.h"
 #include "pseudo_terminal.h"
 #include "temp_folder.h"
 #include "test_terminfo.h"
@@ -105,6 +106,39 @@ TEST(TerminalOnPseudoTerminal, ATerminalThatStopsReadingNeverHoldsUpTheShowNorIt
     const winsize size{40, 100, 1000, 800};
     EXPECT_EQ(run_show(size, {{"TERM", term}}, Reader::none).status, 0);
     EXPECT_EQ(run_show(size, {{"TERM", term}}, Reader::none, std::pair{SIGTERM, 3000ms}).status, 0);
+  }
+}
+
+// Credits that never come (a FIFO whose writer stays silent): an ending signal still ends the
+// program at once, the terminal given back. SIGINT, a break at the next text otherwise, has no text
+// to wait for.
+TEST(TerminalOnPseudoTerminal, AnEndingSignalWhileTheCreditsNeverComeEndsAtOnce) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    TempFolder folder;
+    testing::CreditsFifo fifo(folder.path(), "alpha\r\n");
+    PseudoTerminal pty(cells(80, 25));
+    ChildOptions options;
+    options.directory = folder.path();
+    options.terminal_fd = pty.slave();
+    options.environment = {{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"OUTRO_DISPLAY", "terminal"},
+                           {"TERM", "xterm-256color"},
+                           {"LC_ALL", "C.UTF-8"}};
+    pty.start_reading();
+    ChildProcess child({kOutro}, options);
+    pty.close_slave();
+    const auto deadline = std::chrono::steady_clock::now() + kSignalTimeout;
+    while (!fifo.opened_by(child.pid(), kOutro) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+    child.send_signal(signal);
+    EXPECT_EQ(child.wait_for_exit(kSignalTimeout), 0);
+    EXPECT_TRUE(pty.wait_until_read());
+    const std::string output = pty.output();
+    EXPECT_NE(output.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(output.find("\x1b[?1049l", output.rfind("\x1b[?1049h")), std::string::npos)
+        << "left on the alternate screen";
   }
 }
 

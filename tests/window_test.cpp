@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "credits_fifo.h"
 #include "frontends/virtual_front_end.h"
 #include "frontends/window/window_layout.h"
 #include "platform/render.h"
@@ -406,6 +407,36 @@ INSTANTIATE_TEST_SUITE_P(HostRequests, WindowEnding,
                            }
                            return "CloseButton";
                          });
+
+// A window that never comes up and credits that never come: SIGTERM and SIGINT still end the
+// program at once, with status 0 as they do during the show.
+TEST_F(WindowShow, EndingSignalsAreSeenWhileTheWindowIsNeverMappedOrTheCreditsNeverCome) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    {
+      testing::NeverMappingWindowManager window_manager(x->display());
+      ASSERT_TRUE(window_manager.running());
+      start();
+      ASSERT_TRUE(window_manager.wait_for_map_request(kActionTimeout)) << last_seen();
+      outro->send_signal(signal);
+      EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0) << "waiting for the window to be mapped";
+    }
+    {
+      fs::remove(show_folder / "surpri~1.txt");
+      testing::CreditsFifo fifo(show_folder, kCredits);
+      start();
+      const auto deadline = std::chrono::steady_clock::now() + kActionTimeout;
+      while (!fifo.opened_by(outro->pid(), OUTRO_BINARY_DIR "/outro") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+      outro->send_signal(signal);
+      EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0) << "waiting for the credits";
+      fifo.release();
+      fs::remove(show_folder / "surpri~1.txt");
+      folder.write("show/surpri~1.txt", kCredits);
+    }
+    EXPECT_EQ(errors(), "");
+  }
+}
 
 // A run-time error stays readable in the window; closing it then ends the hold as a key does.
 TEST_F(WindowShow, ClosingTheWindowAfterARunTimeErrorStillReportsTheError) {

@@ -3,6 +3,7 @@
 #include "x_display.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <sstream>
@@ -171,6 +172,32 @@ bool XServer::start_window_manager() {
   while (std::chrono::steady_clock::now() < deadline && window_manager_->running()) {
     if (std::filesystem::exists(ready)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+NeverMappingWindowManager::NeverMappingWindowManager(const std::string& display)
+    : display_(XOpenDisplay(display.c_str())) {
+  if (!display_) return;
+  // Only one client may redirect the root window's children: this one is the window manager.
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureRedirectMask);
+  XSync(display_, False);
+}
+
+NeverMappingWindowManager::~NeverMappingWindowManager() {
+  if (display_) XCloseDisplay(display_);
+}
+
+bool NeverMappingWindowManager::wait_for_map_request(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MapRequest) return true;
+    }
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    ::poll(&fd, 1, 20);
   }
   return false;
 }

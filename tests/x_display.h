@@ -2,6 +2,7 @@
 // screenshots with xwd, keys and resizes with xdotool, and the close button's request.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "child_process.h"
+
+struct _XDisplay;
 
 namespace outro::testing {
 
@@ -57,6 +60,22 @@ class XServer {
   std::unique_ptr<ChildProcess> server_;
   std::unique_ptr<ChildProcess> window_manager_;
   std::string display_;
+};
+
+// A window manager that takes every window's map request on `display` and never maps the window.
+class NeverMappingWindowManager {
+ public:
+  explicit NeverMappingWindowManager(const std::string& display);
+  ~NeverMappingWindowManager();
+  NeverMappingWindowManager(const NeverMappingWindowManager&) = delete;
+  NeverMappingWindowManager& operator=(const NeverMappingWindowManager&) = delete;
+
+  bool running() const { return display_ != nullptr; }
+  // Waits until a window asks to be mapped.
+  bool wait_for_map_request(std::chrono::milliseconds timeout);
+
+ private:
+  _XDisplay* display_ = nullptr;
 };
 
 }  // namespace outro::testing

@@ -127,6 +127,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     if (bar) bar->update(frame.at(), sampler ? sampler->frames_emitted() : 0);
   };
   show.snapshot_directory = options.snapshot_directory;
+  show.file_wait = [&](int fd) { interrupt.wait_readable(fd); };
 
   OffscreenResult result;
   try {

@@ -88,6 +88,16 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     if (signals_.termination_requested()) throw HostQuit{};
   }
 
+  // No text comes while the read waits, so a SIGINT, which would end the show at its next text,
+  // ends the program at once here.
+  void wait_readable(int fd) override {
+    outro::wait_readable(fd, signals_.wake(), [this] {
+      if (signals_.termination_requested() || signals_.take(SIGINT)) throw HostQuit{};
+      if (signals_.take(SIGTSTP)) suspend();
+      if (signals_.take(SIGCONT)) take_terminal();
+    });
+  }
+
   bool holds_final_screen() const override { return false; }
 
   void finish(const FinishedFrame& final_screen) override {

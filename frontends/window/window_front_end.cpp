@@ -18,6 +18,7 @@
 #include "frontends/window/painter_choice.h"
 #include "frontends/window/screenshot_file.h"
 #include "frontends/window/window_layout.h"
+#include "frontends/window/window_showing.h"
 
 namespace outro {
 
@@ -53,7 +54,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
     std::future<HostStatus> result = opened.get_future();
     thread_ = std::thread([this, &opened] { run_window(opened); });
     HostStatus started = result.get();
-    if (!started) thread_.join();
+    if (!started) {
+      thread_.join();
+      if (ending()) throw HostQuit{};  // a signal came before the window was shown
+    }
     return started;
   }
 
@@ -81,6 +85,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
     check_quit();
   }
 
+  void wait_readable(int fd) override {
+    outro::wait_readable(fd, signals_.wake(), [this] { check_quit(); });
+  }
+
   // Unchanged frames are dropped at once, and the window follows resizes on its own thread.
   bool wants_every_refresh() const override { return false; }
   bool holds_final_screen() const override { return true; }
@@ -90,6 +98,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
   void check_quit() {
     if (closed_.load() || signals_.take(SIGINT) || signals_.termination_requested()) throw HostQuit{};
   }
+  // Whether a signal asks the program to end; safe on either thread, as it takes nothing.
+  bool ending() const { return signals_.pending(SIGINT) || signals_.termination_requested(); }
 
   void wake_window() {
     SDL_Event event{};
@@ -127,7 +137,13 @@ class WindowFrontEnd final : public LiveFrontEnd {
       return;
     }
     painter_ = std::move(*painter);
-    SDL_ShowWindow(window_);
+    if (!show_window(window_, signals_.wake(), [this] { return ending(); })) {
+      painter_.reset();
+      SDL_DestroyWindow(window_);
+      SDL_Quit();
+      opened.set_value(HostError{"the window was never shown"});
+      return;
+    }
     wake_event_ = SDL_RegisterEvents(1);
     opened.set_value(HostStatus{});
     event_loop();

@@ -1,0 +1,18 @@
+// Showing the window without a wait that no signal can end.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+
+#include "frontends/signal_wake.h"
+
+namespace outro {
+
+// Shows `window`. On X11 it is mapped here and the server's word that it is mapped awaited beside
+// `wake`: SDL's own wait for that blocks inside Xlib, where no signal reaches it, and a window
+// manager may take its time or never map the window. `ending` is asked first and after every
+// signal; returns false, the window still hidden, once it said the wait must end.
+bool show_window(SDL_Window* window, const SignalWake& wake, const std::function<bool()>& ending);
+
+}  // namespace outro
