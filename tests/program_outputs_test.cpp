@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -237,6 +239,45 @@ ProgramRun interrupted_snapshots(Box& box) {
   return run;
 }
 
+// Options that put a stand-in for ffmpeg, the shell script `script`, first on PATH.
+ChildOptions with_ffmpeg_stand_in(Box& box, const std::string& script) {
+  const fs::path bin = box.root.make_folder("stand-in");
+  box.root.write("stand-in/ffmpeg", "#!/bin/sh\n" + script + "\n");
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  ChildOptions options;
+  options.environment["PATH"] = bin.string() + ":" + std::getenv("PATH");
+  return options;
+}
+
+// ffmpeg that never reads its input: outro-render's writes block on a full pipe, and SIGTERM comes
+// then. The stand-in says where it runs; the pipe is full when it holds its whole size (a frame of
+// 640x480 RGB is a whole number of pages, so no page of the pipe is partly used).
+ProgramRun sigterm_while_ffmpeg_reads_nothing(Box& box) {
+  const fs::path pid_file = box.scratch / "ffmpeg.pid";
+  ChildOptions options = with_ffmpeg_stand_in(box, "echo $$ > " + pid_file.string() + "; exec sleep 600");
+  options.stdout_file = box.scratch / "stdout";
+  options.stderr_file = box.scratch / "stderr";
+  std::vector<std::string> command = box.render_command({"--video", box.at("show.mp4")});
+  command.insert(command.end(), {"--size", "640x480"});
+  ChildProcess child(command, options);
+  EXPECT_TRUE(wait_until([&] { return !file_bytes(pid_file).empty(); })) << "ffmpeg never started";
+  const std::string input = "/proc/" + file_bytes(pid_file).substr(0, file_bytes(pid_file).find('\n')) + "/fd/0";
+  const int pipe = ::open(input.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(pipe, 0) << input;
+  EXPECT_TRUE(wait_until([&] {
+    int queued = 0;
+    return ::ioctl(pipe, FIONREAD, &queued) == 0 && queued == ::fcntl(pipe, F_GETPIPE_SZ);
+  })) << "the pipe never filled";
+  child.send_signal(SIGTERM);
+  ProgramRun run;
+  // Within the program's own look at the signals (50 ms), far under this on any machine.
+  run.status = child.wait_for_exit(std::chrono::seconds(2));
+  ::close(pipe);
+  run.err = file_bytes(options.stderr_file);
+  EXPECT_FALSE(holds_open(0, box.work.string() + "/")) << "ffmpeg was left running";
+  return run;
+}
+
 std::vector<Case> cases() {
   return {
       {"a symbolic link in a --frames folder", false,
@@ -339,6 +380,21 @@ std::vector<Case> cases() {
        "outro-render: stopped by SIGINT; the unfinished outputs were removed", only({})},
       {"SIGHUP during --video", true, [](Box& box) { return interrupted_video(box, SIGHUP); }, 128 + SIGHUP,
        "outro-render: stopped by SIGHUP; the unfinished outputs were removed", only({})},
+      {"SIGTERM while ffmpeg reads nothing and the writes block", false, sigterm_while_ffmpeg_reads_nothing,
+       128 + SIGTERM, "outro-render: stopped by SIGTERM; the unfinished outputs were removed", only({})},
+      {"ffmpeg failing in the middle of the stream", false,
+       [](Box& box) {
+         return box.run(box.render_command({"--video", box.at("show.mp4")}),
+                        with_ffmpeg_stand_in(box, "head -c 300000 >/dev/null; echo 'Conversion failed!' >&2; exit 1"));
+       },
+       2, "outro-render: cannot write the video W/show.mp4: ffmpeg failed with exit status 1: Conversion failed!",
+       only({})},
+      {"ffmpeg killed in the middle of the stream", false,
+       [](Box& box) {
+         return box.run(box.render_command({"--video", box.at("show.mp4")}),
+                        with_ffmpeg_stand_in(box, "head -c 300000 >/dev/null; kill -KILL $$"));
+       },
+       2, "outro-render: cannot write the video W/show.mp4: ffmpeg was ended by signal 9", only({})},
       {"SIGTERM during outro's snapshots", false, interrupted_snapshots, 128 + SIGTERM,
        "outro: stopped by SIGTERM; the unfinished snapshots were removed", only({})},
       {"SIGTERM while outro-render waits for silent credits", false,
@@ -400,7 +456,8 @@ void expect_case(const Case& c) {
   EXPECT_EQ(file_bytes(box.credits / kCreditsFileName), kCredits);
   for (const fs::directory_entry& entry : fs::directory_iterator(box.root.path())) {
     const std::string name = entry.path().filename();
-    EXPECT_TRUE(name == "credits" || name == "work" || name == "scratch" || name == "victim" || name == "fifo-credits")
+    EXPECT_TRUE(name == "credits" || name == "work" || name == "scratch" || name == "victim" ||
+                name == "fifo-credits" || name == "stand-in")
         << name;
   }
 }

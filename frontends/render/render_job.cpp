@@ -116,7 +116,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
                     [&](std::uint64_t index, const std::shared_ptr<const HeldPicture>& picture, bool changed) {
                       if (frame_encoder) frames_written(frame_encoder->add(index, picture, changed));
                       if (options.video) {
-                        const HostStatus written = encoder.write(*picture, changed);
+                        const HostStatus written = encoder.write(picture, changed);
                         if (!written) throw OutputFailed{written.error().message};
                       }
                     });

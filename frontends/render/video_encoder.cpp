@@ -82,7 +82,7 @@ std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat
 }
 
 VideoEncoder::~VideoEncoder() {
-  if (pipe_ >= 0) ::close(pipe_);
+  stream_.reset();
   if (child_ >= 0) {
     ::kill(child_, SIGKILL);
     int status = 0;
@@ -135,26 +135,12 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
     ::close(fds[1]);
     return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned));
   }
-  pipe_ = fds[1];
-  width_ = width;
-  height_ = height;
+  stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_);
   return {};
 }
 
-HostStatus VideoEncoder::write(const HeldPicture& picture, bool changed) {
-  if (changed || rgb_.pixels().empty()) rgb_.update(picture.frame(), width_, height_);
-  const std::uint8_t* data = rgb_.pixels().data();
-  std::size_t left = rgb_.pixels().size();
-  while (left > 0) {
-    const ssize_t written = ::write(pipe_, data, left);
-    if (written < 0 && errno == EINTR) {
-      interrupt_.check();
-      continue;
-    }
-    if (written <= 0) return finish();  // ffmpeg has gone: its status and message say why
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+HostStatus VideoEncoder::write(std::shared_ptr<const HeldPicture> picture, bool changed) {
+  if (!stream_->write(std::move(picture), changed)) return finish();  // ffmpeg has gone: its status and message say why
   return {};
 }
 
@@ -173,8 +159,8 @@ int VideoEncoder::wait_for_child() {
 
 HostStatus VideoEncoder::finish() {
   if (child_ < 0) return failure("ffmpeg is not running");
-  ::close(pipe_);
-  pipe_ = -1;
+  stream_->close();
+  stream_.reset();
   const int status = wait_for_child();
   if (status < 0) return failure(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
   const std::string message = last_line(messages_);

@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frontends/host_result.h"
 #include "frontends/render/render_options.h"
+#include "frontends/render/video_stream.h"
 #include "frontends/run_interrupt.h"
 #include "pipeline/picture_pipeline.h"
 #include "platform/render.h"
@@ -38,9 +40,9 @@ class VideoEncoder {
   // call `shown`. A broken pipe must show as a failed write, so this ignores SIGPIPE for the process.
   HostStatus start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
                    VideoFormat format, int width, int height, FrameRate rate);
-  // Sends one frame of the native `picture` at the video's size; `changed` false sends the RGB
-  // bytes of the previous one again.
-  HostStatus write(const HeldPicture& picture, bool changed);
+  // Queues one frame of the native `picture` for the video (see VideoStream); `changed` false sends
+  // the previous frame's bytes again. A signal throws Interrupted.
+  HostStatus write(std::shared_ptr<const HeldPicture> picture, bool changed);
   // Ends the stream and waits for ffmpeg; an error names the file and ffmpeg's last message.
   HostStatus finish();
 
@@ -52,10 +54,8 @@ class VideoEncoder {
   const RunInterrupt& interrupt_;
   std::filesystem::path shown_;
   pid_t child_ = -1;
-  int pipe_ = -1;                  // ffmpeg's standard input
-  std::FILE* messages_ = nullptr;  // ffmpeg's standard error
-  int width_ = 0, height_ = 0;
-  PictureImage rgb_{kRgb24};  // the last frame sent; a new one redraws only what changed
+  std::FILE* messages_ = nullptr;        // ffmpeg's standard error
+  std::unique_ptr<VideoStream> stream_;  // to ffmpeg's standard input
 };
 
 }  // namespace outro
