@@ -16,6 +16,9 @@ int run_program_entry(const char* program, const std::function<int()>& body) {
     return kOutOfMemoryStatus;
   }
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write (EFBIG), not as a death
+  // A pipe or socket whose reader has gone (ffmpeg, the X server) shows as a failed write (EPIPE),
+  // and a stray SIGPIPE leaves no unfinished output behind.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     return body();
   } catch (const std::bad_alloc&) {

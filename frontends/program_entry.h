@@ -1,5 +1,5 @@
 // What both programs do around their own work: the stack reserve, failed writes instead of
-// SIGXFSZ, and one line and an exit status for an exception that escapes.
+// SIGXFSZ and SIGPIPE, and one line and an exit status for an exception that escapes.
 #pragma once
 
 #include <functional>

@@ -99,7 +99,6 @@ HostError VideoEncoder::failure(const std::string& what) const {
 HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
                                VideoFormat format, int width, int height, FrameRate rate) {
   shown_ = shown;
-  std::signal(SIGPIPE, SIG_IGN);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failure(std::strerror(errno));
   messages_ = std::tmpfile();

@@ -37,7 +37,7 @@ class VideoEncoder {
   ~VideoEncoder();
 
   // Starts `ffmpeg` (no shell is involved) writing into the open file `output_fd`, which messages
-  // call `shown`. A broken pipe must show as a failed write, so this ignores SIGPIPE for the process.
+  // call `shown`. A broken pipe shows as a failed write: the program ignores SIGPIPE (program_entry.h).
   HostStatus start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
                    VideoFormat format, int width, int height, FrameRate rate);
   // Queues one frame of the native `picture` for the video (see VideoStream); `changed` false sends
