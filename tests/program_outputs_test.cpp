@@ -220,9 +220,9 @@ ProgramRun interrupted_video(Box& box, int signal) {
   return run;
 }
 
-// outro's off-screen run with snapshots stopped by SIGTERM once it has written some: its 2,000
-// credits each give a snapshot, so the run is far from its end.
-ProgramRun interrupted_snapshots(Box& box) {
+// outro's off-screen run with snapshots sent `signal` once it has written some: its 2,000 credits
+// each give a snapshot, so the run is far from its end.
+ProgramRun interrupted_snapshots(Box& box, int signal) {
   std::string credits;
   for (int i = 0; i < 2000; ++i) credits += "credit " + std::to_string(i) + "\r\n";
   box.root.write("credits/" + std::string(kCreditsFileName), credits);
@@ -231,7 +231,7 @@ ProgramRun interrupted_snapshots(Box& box) {
   options.stderr_file = box.scratch / "stderr";
   ChildProcess child({kOutro}, options);
   EXPECT_TRUE(wait_until([&] { return entries_in(box.at(".snapshots.partial")) >= 3; })) << "no snapshots written";
-  child.send_signal(SIGTERM);
+  child.send_signal(signal);
   ProgramRun run;
   run.status = child.wait_for_exit(kRunLimit);
   run.err = file_bytes(options.stderr_file);
@@ -320,7 +320,12 @@ std::vector<Case> cases() {
        [](Box& box) {
          return box.run(box.render_command({"--frames", box.at("both"), "--snapshots", box.at("both/")}));
        },
-       2, "outro-render: --frames and --snapshots need folders of their own", only({})},
+       2, "outro-render: --frames and --snapshots need places of their own", only({})},
+      {"--video and --frames on one name", true,
+       [](Box& box) {
+         return box.run(box.render_command({"--video", box.at("o.mp4"), "--frames", box.at("o.mp4")}));
+       },
+       2, "outro-render: --video and --frames need places of their own", only({})},
       {"OUTRO_SNAPSHOTS in a folder that does not exist", false,
        [](Box& box) { return box.run({kOutro}, box.outro_options(box.at("missing/snapshots"))); }, 2,
        "outro: OUTRO_SNAPSHOTS: no folder W/missing for W/missing/snapshots", only({})},
@@ -395,8 +400,17 @@ std::vector<Case> cases() {
                         with_ffmpeg_stand_in(box, "head -c 300000 >/dev/null; kill -KILL $$"));
        },
        2, "outro-render: cannot write the video W/show.mp4: ffmpeg was ended by signal 9", only({})},
-      {"SIGTERM during outro's snapshots", false, interrupted_snapshots, 128 + SIGTERM,
-       "outro: stopped by SIGTERM; the unfinished snapshots were removed", only({})},
+      {"SIGTERM during outro's snapshots", false, [](Box& box) { return interrupted_snapshots(box, SIGTERM); },
+       128 + SIGTERM, "outro: stopped by SIGTERM; the unfinished snapshots were removed", only({})},
+      {"SIGPIPE during outro's snapshots, which it ignores", false,
+       [](Box& box) { return interrupted_snapshots(box, SIGPIPE); }, 0, "",
+       [](const Box& box) {
+         const std::vector<std::string> names = listing(box.work);
+         EXPECT_EQ(names.front(), "snapshots/");
+         EXPECT_GT(names.size(), 2000u);
+         EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("."); }),
+                   0);
+       }},
       {"SIGTERM while outro-render waits for silent credits", false,
        [](Box& box) {
          const fs::path fifo_folder = box.root.path() / "fifo-credits";

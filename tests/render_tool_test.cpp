@@ -251,6 +251,35 @@ TEST_F(RenderTool, BadOptionsAndUnwritableOutputsExitWith2AndOneLineBeforeTheSho
   }
 }
 
+// A --credits path the system refuses to look at is a bad option like any other, never an
+// internal error.
+TEST_F(RenderTool, ACreditsPathThatCannotBeLookedAtIsRefusedWith2AndOneLine) {
+  fs::create_symlink("loop-b", at("loop-a"));
+  fs::create_symlink("loop-a", at("loop-b"));
+  const fs::path locked = folder.make_folder("locked");
+  fs::create_directory(locked / "inside");
+  fs::permissions(locked, fs::perms::none);
+  const bool unsearchable = ::access((locked / "inside").c_str(), F_OK) != 0;  // root may search anything
+  const struct {
+    std::string name;
+    fs::path credits;
+  } cases[] = {
+      {"a link loop", at("loop-a")},
+      {"a name of 300 characters", at(std::string(300, 'c'))},
+      {"an unsearchable parent", locked / "inside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.credits == locked / "inside" && !unsearchable) continue;
+    const ProgramRun run = render({"--snapshots", at("snapshots").string()}, c.credits);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(line_count(run.err), 1) << run.err;
+    EXPECT_TRUE(run.err.starts_with("outro-render: --credits: ")) << run.err;
+    EXPECT_FALSE(fs::exists(at("snapshots")));
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
 TEST_F(RenderTool, AMissingFfmpegSaysHowToInstallIt) {
   ChildOptions no_programs;
   no_programs.environment["PATH"] = folder.make_folder("empty-path").string();

@@ -32,20 +32,51 @@ HostStatus with_option(const char* option, HostStatus status) {
   return HostError{std::string(option) + ": " + status.error().message};
 }
 
-// Whether two paths name one place, "D" and "./D/" alike.
+// Whether two paths name one place, "D" and "./D/" alike; a path that cannot be resolved (a link
+// loop) is compared as written, and its own check then says what is wrong with it.
 bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
   const auto place = [](const std::filesystem::path& path) {
-    const std::filesystem::path full = std::filesystem::weakly_canonical(path);
+    std::error_code unresolved;
+    std::filesystem::path full = std::filesystem::weakly_canonical(path, unresolved);
+    if (unresolved) full = std::filesystem::absolute(path, unresolved).lexically_normal();
     return full.has_filename() ? full : full.parent_path();
   };
   return place(a) == place(b);
 }
 
+// The credits folder, or why it cannot be used: it must be a folder that can be looked at.
+HostStatus check_credits_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  const bool is_folder = std::filesystem::is_directory(folder, error);
+  if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+    return HostError{"--credits: cannot look at " + folder.string() + ": " + error.message()};
+  }
+  if (!is_folder) return HostError{"--credits: no folder " + folder.string()};
+  return {};
+}
+
+// Two outputs given the same place would each take the other's staging entry for its own.
+HostStatus check_distinct_outputs(const RenderOptions& options) {
+  const std::pair<const char*, const std::optional<std::filesystem::path>*> outputs[] = {
+      {"--video", &options.video},
+      {"--frames", &options.frames_directory},
+      {"--snapshots", &options.snapshot_directory}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      const auto& [first, first_place] = outputs[i];
+      const auto& [second, second_place] = outputs[j];
+      if (*first_place && *second_place && same_place(**first_place, **second_place)) {
+        return HostError{std::string(first) + " and " + second + " need places of their own"};
+      }
+    }
+  }
+  return {};
+}
+
 // Everything that can be found wrong before the show runs.
 HostStatus check_outputs(const RenderOptions& options, std::optional<std::filesystem::path>& ffmpeg) {
-  if (!std::filesystem::is_directory(options.credits_directory)) {
-    return HostError{"--credits: no folder " + options.credits_directory.string()};
-  }
+  if (HostStatus usable = check_credits_folder(options.credits_directory); !usable) return usable;
+  if (HostStatus distinct = check_distinct_outputs(options); !distinct) return distinct;
   if (options.video) {
     ffmpeg = find_ffmpeg();
     if (!ffmpeg) return HostError{"--video needs the ffmpeg program, which is not on PATH; install it: apt-get install ffmpeg"};
@@ -57,9 +88,6 @@ HostStatus check_outputs(const RenderOptions& options, std::optional<std::filesy
     if (HostStatus usable = FrameFiles::check(*options.frames_directory); !usable) return with_option("--frames", usable);
   }
   if (options.snapshot_directory) {
-    if (options.frames_directory && same_place(*options.frames_directory, *options.snapshot_directory)) {
-      return HostError{"--frames and --snapshots need folders of their own"};
-    }
     return with_option("--snapshots", SnapshotWriter::check(*options.snapshot_directory));
   }
   return {};
