@@ -12,7 +12,8 @@ import { serveFolder } from "../tests/web/site_server.mjs";
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const siteDir = process.env.OUTRO_WEB_SITE || join(root, "build-web/site");
 const firstPictureRuns = Number(process.argv[2] || 10);
-const kIdleMs = 10_000;
+const kIdleMs = 20_000;
+const kHeldMs = 20_000;
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -82,6 +83,11 @@ async function cpu(browser, site) {
   console.log(`show on the real clock: ${showSeconds.toFixed(2)} s (paced ${(Number(state.emulatedMs) / 1000).toFixed(2)} s)`);
   console.log(`CPU of the whole browser during the show: ${used.toFixed(2)} s, ${(100 * used / showSeconds).toFixed(1)} % ` +
               `of one core; idle on about:blank: ${(100 * idle).toFixed(1)} % of one core`);
+  const heldStart = treeCpuSeconds(browser.pid());
+  await page.evaluate(`new Promise((done) => setTimeout(done, ${kHeldMs}))`);
+  const held = (treeCpuSeconds(browser.pid()) - heldStart) / (kHeldMs / 1000);
+  console.log(`CPU of the whole browser while the final screen is held, over ${kHeldMs / 1000} s: ` +
+              `${(100 * held).toFixed(2)} % of one core (${(100 * (held - idle)).toFixed(2)} % above idle)`);
   await page.send("Page.close");
 }
 

@@ -13,11 +13,17 @@
   const context = canvas.getContext("2d", { alpha: false });
   const message = document.getElementById("message");
   const playAgain = document.getElementById("play-again");
+  const pauseButton = document.getElementById("pause");
   const fileInput = document.getElementById("credits-file");
   const snapshotList = document.getElementById("snapshots");
   const parameters = new URLSearchParams(location.search);
 
   let breakPresses = 0;
+  // The show's clock stands still while paused; pausedMs is the time it stood still before.
+  let pausedMs = 0;
+  let pausedSince = null;  // page clock when the pause began; null while the show runs
+  let pausedByHiding = false;  // the pause came with a hidden page and ends when it is shown
+  let wakeShow = null;  // ends the show's current wait at once
   let playRequest = 0;
   let visitorFile = new Uint8Array(0);
   let showStartMs = 0;
@@ -27,9 +33,35 @@
     message.textContent = text;
   }
 
+  // The show waits on the page (wait); anything it must see at once ends that wait.
+  function wake() {
+    if (wakeShow) wakeShow();
+  }
+
   function requestPlay(kind) {
     playRequest = kind;
     playAgain.hidden = true;
+    wake();
+  }
+
+  function setPaused(paused, byHiding = false) {
+    if (paused === (pausedSince !== null)) return;
+    if (paused) {
+      pausedSince = performance.now();
+      pausedByHiding = byHiding;
+    } else {
+      pausedMs += performance.now() - pausedSince;
+      pausedSince = null;
+    }
+    body.dataset.paused = String(paused);
+    pauseButton.textContent = paused ? "Resume" : "Pause";
+    pauseButton.setAttribute("aria-pressed", String(paused));
+    wake();
+  }
+
+  function pressBreak() {
+    ++breakPresses;
+    wake();
   }
 
   function toggleFullScreen() {
@@ -66,13 +98,25 @@
     const breakKey = event.code === "Pause" || event.code === "ScrollLock" || event.key === "Cancel";
     if (event.ctrlKey && breakKey) {
       event.preventDefault();
-      if (!event.repeat) ++breakPresses;
+      if (!event.repeat) pressBreak();
+    } else if (event.key === " " && !event.ctrlKey && !event.altKey && !event.metaKey &&
+               !event.target.closest("button, input, textarea, select, a, label")) {
+      // Space on a control is that control's; elsewhere it pauses and resumes the show.
+      event.preventDefault();
+      if (!event.repeat) setPaused(pausedSince === null);
     } else if (event.key === "F11") {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
     }
   });
   stage.addEventListener("dblclick", toggleFullScreen);
+  pauseButton.addEventListener("click", () => setPaused(pausedSince === null));
+  // A hidden page pauses the show (its timers would crawl at one a second) and resumes it where it
+  // was when shown again, unless the visitor had paused it.
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") setPaused(true, true);
+    else if (pausedByHiding) setPaused(false);
+  });
   document.getElementById("full-screen").addEventListener("click", toggleFullScreen);
   playAgain.addEventListener("click", () => requestPlay(kPlayAgain));
   fileInput.addEventListener("change", () => {
@@ -94,13 +138,30 @@
   const outroPage = {
     parameter: (name) => parameters.get(name),
 
-    showFrame(rgba, width, height) {
+    clockMs: () => (pausedSince ?? performance.now()) - pausedMs,
+
+    // Resolves after `ms` of the page's timers (none while paused, none for a negative `ms`), or
+    // at once when woken.
+    wait(ms) {
+      return new Promise((resolve) => {
+        const timer = ms >= 0 && pausedSince === null ? setTimeout(done, ms) : undefined;
+        function done() {
+          clearTimeout(timer);
+          wakeShow = null;
+          resolve();
+        }
+        wakeShow = done;
+      });
+    },
+
+    showFrame(rgba, width, height, firstRow, endRow) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
+        [firstRow, endRow] = [0, height];
       }
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
-                                         width, height), 0, 0);
+      const picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+      context.putImageData(picture, 0, 0, 0, firstRow, width, endRow - firstRow);
       if (!body.dataset.firstPictureMs) body.dataset.firstPictureMs = performance.now().toFixed(1);
     },
 

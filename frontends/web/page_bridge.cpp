@@ -17,9 +17,13 @@ EM_JS(void, js_copy_parameter, (const char* name, char* out, int size), {
   stringToUTF8(Module.outroPage.parameter(UTF8ToString(name)), out, size);
 });
 
-EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height), {
-  Module.outroPage.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height, int first_row, int end_row), {
+  Module.outroPage.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first_row, end_row);
 });
+
+EM_JS(double, js_clock_ms, (), { return Module.outroPage.clockMs(); });
+
+EM_ASYNC_JS(void, js_wait, (double ms), { await Module.outroPage.wait(ms); });
 
 EM_JS(int, js_take_break_presses, (), { return Module.outroPage.takeBreakPresses(); });
 
@@ -58,9 +62,17 @@ std::optional<std::string> parameter(const char* name) {
   return value;
 }
 
-void show_frame(std::span<const std::uint8_t> rgba, int width, int height) {
-  if (rgba.size() == static_cast<std::size_t>(width) * height * 4) js_show_frame(rgba.data(), width, height);
+void show_frame(std::span<const std::uint8_t> rgba, int width, int height, int first_row, int end_row) {
+  if (rgba.size() == static_cast<std::size_t>(width) * height * 4) {
+    js_show_frame(rgba.data(), width, height, first_row, end_row);
+  }
 }
+
+double clock_ms() { return js_clock_ms(); }
+
+void wait(double ms) { js_wait(ms); }
+
+void wait_for_visitor() { js_wait(-1); }
 
 int take_break_presses() { return js_take_break_presses(); }
 

@@ -16,8 +16,19 @@ enum class PlayKind { none, again, visitor_credits };
 // A URL parameter of the page (?name=value), if given.
 std::optional<std::string> parameter(const char* name);
 
-// Puts a picture of `width` x `height` RGBA pixels into the canvas.
-void show_frame(std::span<const std::uint8_t> rgba, int width, int height);
+// Puts rows [first_row, end_row) of a picture of `width` x `height` RGBA pixels into the canvas
+// (all of it when its size changes).
+void show_frame(std::span<const std::uint8_t> rgba, int width, int height, int first_row, int end_row);
+
+// The show's clock in milliseconds: the page's clock without the time the show stood paused (by
+// the visitor, or while the page was hidden).
+double clock_ms();
+// Yields to the browser for `ms` milliseconds of the page's timers, or until the visitor does
+// something the show must see (a play request, a Ctrl+Break, a pause or its end), whichever comes
+// first; while paused, only the latter ends it. Never busy.
+void wait(double ms);
+// Yields to the browser until the visitor does something; no timer runs meanwhile.
+void wait_for_visitor();
 
 // Ctrl+Break presses since the last call.
 int take_break_presses();

@@ -1,8 +1,7 @@
-// Frames go to the canvas only when the picture changed; sleeps are whole milliseconds of the browser's timers.
+// Frames go to the canvas only when the picture changed; waits are the page's, on the show's clock.
 #include "frontends/web/web_front_end.h"
 
-#include <emscripten.h>
-
+#include <algorithm>
 #include <cmath>
 
 #include "frontends/web/page_bridge.h"
@@ -18,10 +17,10 @@ constexpr KeyPress kCtrlBreak{kScanScrollLockBreak, 0, true, false, false};
 
 }  // namespace
 
-WebFrontEnd::WebFrontEnd() : origin_ms_(emscripten_get_now()) {}
+WebFrontEnd::WebFrontEnd() : origin_ms_(page::clock_ms()) {}
 
 Nanos WebFrontEnd::now() {
-  return Nanos(static_cast<Nanos::rep>(std::floor((emscripten_get_now() - origin_ms_) * kNanosPerMilli)));
+  return Nanos(static_cast<Nanos::rep>(std::floor((page::clock_ms() - origin_ms_) * kNanosPerMilli)));
 }
 
 void WebFrontEnd::poll_keys(Keyboard& keyboard) {
@@ -31,14 +30,21 @@ void WebFrontEnd::poll_keys(Keyboard& keyboard) {
 
 void WebFrontEnd::present(const FinishedFrame& frame) {
   if (!frame.changed()) return;
-  rgba_.update(picture_frame_of(frame));
-  page::show_frame(rgba_.pixels(), rgba_.width(), rgba_.height());
+  // Only what was drawn goes into the canvas (a cursor blink: its cell's rows).
+  int first_row = rgba_.height();
+  int end_row = 0;
+  for (const PixelRect& drawn : rgba_.update(picture_frame_of(frame))) {
+    first_row = std::min(first_row, drawn.y);
+    end_row = std::max(end_row, drawn.y + drawn.height);
+  }
+  if (first_row < end_row) page::show_frame(rgba_.pixels(), rgba_.width(), rgba_.height(), first_row, end_row);
 }
 
 void WebFrontEnd::sleep_until(Nanos t) {
-  // The browser's timers take whole milliseconds and may fire late; the machine keeps its own schedule.
-  const double wait_ms = std::ceil(static_cast<double>((t - now()).count()) / kNanosPerMilli);
-  emscripten_sleep(wait_ms > 0 ? static_cast<unsigned>(wait_ms) : 0);
+  // The browser's timers take whole milliseconds and may fire late; the machine keeps its own
+  // schedule. A wait that the visitor ends early (or a pause that stops the clock) is a wake-up
+  // like any other: the machine looks again and waits for what is left.
+  page::wait(std::max(0.0, std::ceil(static_cast<double>((t - now()).count()) / kNanosPerMilli)));
   if (page::play_requested()) throw HostQuit{};
 }
 

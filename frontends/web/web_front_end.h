@@ -6,14 +6,18 @@
 
 namespace outro {
 
-// Every wait yields to the browser (the page stays responsive while the show runs). A request of
-// the visitor for a new play ends the show at once: poll_keys and sleep_until throw HostQuit.
+// Every wait yields to the browser (the page stays responsive while the show runs). The clock is the
+// show's clock of the page, which stands still while the show is paused: the schedule moves on by
+// the pause. A request of the visitor for a new play ends the show at once: poll_keys and
+// sleep_until throw HostQuit. Unchanged frames are not drawn, so within a wait the machine wakes it
+// only for blink changes and tick boundaries.
 class WebFrontEnd final : public FrontEnd {
  public:
   WebFrontEnd();  // time 0 is now
 
   Nanos now() override;
   void poll_keys(Keyboard& keyboard) override;
+  bool wants_every_refresh() const override { return false; }
   void present(const FinishedFrame& frame) override;
   void sleep_until(Nanos t) override;
 

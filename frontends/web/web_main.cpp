@@ -1,5 +1,4 @@
 // The page's program: plays the show again and again, as the visitor asks, with the final screen held between plays.
-#include <emscripten.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -70,7 +69,7 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
         return kVisitorCredits;
       case page::PlayKind::none: break;
     }
-    emscripten_sleep(50);
+    page::wait_for_visitor();
   }
 }
 

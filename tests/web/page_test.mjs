@@ -282,6 +282,54 @@ describe("keys", () => {
   }
 });
 
+describe("pause", () => {
+  test("Space, the button and a hidden tab stop the clock; the show then plays on with its pictures and schedule", kCase, async () => {
+    const expected = nativeSnapshots(0, shippedCredits);
+    const page = await openOnVirtualTime("?ticks=0&snapshots=1", 2000);
+    const shown = async () => (await pageSnapshots(page)).length;
+    const clock = () => page.evaluate("Module.outroPage.clockMs()");
+    const holds = async (what) => {
+      const [before, clockBefore] = [await shown(), await clock()];
+      await advanceVirtualTime(page, 10_000);
+      assert.equal(await shown(), before, `${what}: the show went on`);
+      assert.equal(await clock(), clockBefore, `${what}: the show's clock went on`);
+      assert.equal((await pageState(page)).state, "playing", what);
+    };
+    const space = async () => {
+      for (const type of ["rawKeyDown", "keyUp"]) {
+        await page.send("Input.dispatchKeyEvent", { type, key: " ", code: "Space", windowsVirtualKeyCode: 32 });
+      }
+    };
+
+    await space();
+    assert.equal((await pageState(page)).paused, "true");
+    await holds("paused by Space");
+    await space();
+    await advanceVirtualTime(page, 3000);
+    await page.evaluate("document.getElementById('pause').click()");
+    await holds("paused by the button");
+    await page.evaluate("document.getElementById('pause').click()");
+    await advanceVirtualTime(page, 3000);
+
+    // Another tab in front hides this one; bringing it back resumes the show.
+    const other = await browser.open("about:blank");
+    assert.equal(await page.evaluate("document.visibilityState"), "hidden");
+    await holds("hidden");
+    await closeTab(other);
+    await page.send("Page.bringToFront");
+    assert.equal((await pageState(page)).paused, "false");
+
+    await advanceVirtualTime(page, kShowBudgetMs);
+    const state = await pageState(page);
+    assert.equal(state.state, "ended", JSON.stringify(state));
+    assertSameSnapshots(await pageSnapshots(page), expected.snapshots);
+    // The machine's schedule is the paced one; the page's clock ran on 30 s longer.
+    assert.equal(Number(state.emulatedMs), await pacedLength(), JSON.stringify(state));
+    assert.ok(Math.abs(Number(state.showMs) - Number(state.emulatedMs) - 30_000) < 20, JSON.stringify(state));
+    await closeTab(page);
+  });
+});
+
 describe("URL settings", () => {
   test("?speed=max draws at once: the spiral's build-up takes no time", kCase, async () => {
     const page = await openOnVirtualTime("?ticks=0&speed=max");
