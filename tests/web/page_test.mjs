@@ -181,8 +181,9 @@ describe("many plays", () => {
       assert.equal(now.stackPointer, first.stackPointer, where);
       assert.equal(now.memoryBytes, first.memoryBytes, where);
       // The heap holds the play's credits: equal for plays that ended the same way with the same
-      // credits (after the first, each way follows the same one as before).
-      if (play > ways.length) {
+      // credits, from the second round of ways on (each way then follows the same one as before;
+      // the first visitor's file also makes its folder in the page's file system).
+      if (play >= 2 + ways.length) {
         if (!heapByWay.has(way)) heapByWay.set(way, now.heapBytes);
         assert.equal(now.heapBytes, heapByWay.get(way), where);
       }
