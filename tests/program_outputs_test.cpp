@@ -278,6 +278,27 @@ ProgramRun sigterm_while_ffmpeg_reads_nothing(Box& box) {
   return run;
 }
 
+// outro-render killed by SIGKILL, which nothing can catch, while its ffmpeg (a stand-in that would
+// go on for minutes holding the unfinished video and its lock) runs: ffmpeg ends with it, and a
+// rerun takes over the staging file that was left.
+ProgramRun rerun_after_sigkill(Box& box) {
+  const fs::path pid_file = box.scratch / "ffmpeg.pid";
+  ChildOptions options = with_ffmpeg_stand_in(box, "echo $$ > " + pid_file.string() + "; exec sleep 600");
+  {
+    ChildProcess killed(box.render_command({"--video", box.at("show.mp4")}), options);
+    EXPECT_TRUE(wait_until([&] { return !file_bytes(pid_file).empty(); })) << "ffmpeg never started";
+    EXPECT_TRUE(fs::exists(box.at(".show.mp4.partial")));
+    killed.send_signal(SIGKILL);
+    EXPECT_EQ(killed.wait_for_exit(kRunLimit), 128 + SIGKILL);
+  }
+  // The kernel ends the stand-in at once; minutes would pass before it ended on its own.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (holds_open(0, box.work.string() + "/") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(holds_open(0, box.work.string() + "/")) << "ffmpeg outlived outro-render";
+  return box.run(box.render_command({"--video", box.at("show.mp4")}));
+}
+
 std::vector<Case> cases() {
   return {
       {"a symbolic link in a --frames folder", false,
@@ -400,6 +421,11 @@ std::vector<Case> cases() {
                         with_ffmpeg_stand_in(box, "head -c 300000 >/dev/null; kill -KILL $$"));
        },
        2, "outro-render: cannot write the video W/show.mp4: ffmpeg was ended by signal 9", only({})},
+      {"a rerun after SIGKILL during --video", true, rerun_after_sigkill, 0, "",
+       [](const Box& box) {
+         only({"show.mp4"})(box);
+         EXPECT_GT(fs::file_size(box.at("show.mp4")), 1000u);
+       }},
       {"SIGTERM during outro's snapshots", false, [](Box& box) { return interrupted_snapshots(box, SIGTERM); },
        128 + SIGTERM, "outro: stopped by SIGTERM; the unfinished snapshots were removed", only({})},
       {"SIGPIPE during outro's snapshots, which it ignores", false,

@@ -2,7 +2,6 @@
 #include "frontends/render/video_encoder.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-extern char** environ;
+#include "frontends/render/tied_child.h"
 
 namespace outro {
 
@@ -120,20 +119,18 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output_fd, kOutputFd);
-  const int spawned = ::posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  UniqueFd null_output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  const ChildDescriptor descriptors[] = {{fds[0], STDIN_FILENO},
+                                         {null_output.get(), STDOUT_FILENO},
+                                         {fileno(messages_), STDERR_FILENO},
+                                         {output_fd, kOutputFd}};
+  const SpawnedChild spawned = spawn_tied_child(ffmpeg.c_str(), argv.data(), descriptors);
   ::close(fds[0]);
-  if (spawned != 0) {
-    child_ = -1;
+  if (spawned.pid < 0) {
     ::close(fds[1]);
-    return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned));
+    return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned.error));
   }
+  child_ = spawned.pid;
   stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_);
   return {};
 }
