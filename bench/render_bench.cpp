@@ -1,7 +1,8 @@
 // outro-render's throughput: seconds of show rendered per second of wall time, to numbered frames
-// and to an H.264 video through ffmpeg, at the default size and a small one; and ffmpeg's peak
-// memory at the largest size.
+// (also by the number of cores it may use) and to an H.264 video through ffmpeg, at the default size
+// and a small one; and ffmpeg's peak memory at the largest size.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -65,6 +66,36 @@ void BM_RenderFrames(benchmark::State& state) {
   render(state, [](RenderOptions& options, const fs::path& folder) { options.frames_directory = folder / "frames"; });
 }
 BENCHMARK(BM_RenderFrames)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// Frames at 1280x960 with the process's threads on the first `cores` cores it may use (the frame
+// files' worker threads take one per core of the affinity).
+void BM_RenderFramesByCores(benchmark::State& state) {
+  cpu_set_t all, first;
+  sched_getaffinity(0, sizeof all, &all);
+  CPU_ZERO(&first);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < state.range(0); ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &first);
+      ++taken;
+    }
+  }
+  if (CPU_COUNT(&first) < state.range(0)) return state.SkipWithError("fewer cores than that");
+  sched_setaffinity(0, sizeof first, &first);
+  render(state, [](RenderOptions& options, const fs::path& folder) {
+    options.width = 1280;
+    options.height = 960;
+    options.frames_directory = folder / "frames";
+  });
+  sched_setaffinity(0, sizeof all, &all);
+}
+BENCHMARK(BM_RenderFramesByCores)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 void BM_RenderVideoMp4(benchmark::State& state) {
   if (!find_ffmpeg()) return state.SkipWithError("ffmpeg is not installed");

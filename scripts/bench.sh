@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OUTRO_BENCH_DIR:-$root/build-bench}"
 "$root/scripts/setup-debian.sh" build bench
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_TESTS=OFF -DOUTRO_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target outro outro_bench
+cmake --build "$build" -j "$(nproc)" --target outro outro-render outro_bench
 
 echo "Machine: $(nproc) CPUs,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 "$build/outro_bench" "$@"

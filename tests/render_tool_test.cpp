@@ -141,6 +141,37 @@ TEST_F(RenderVideo, EveryContainerGetsItsCodecAtTheRequestedRate) {
   }
 }
 
+// The pictures in a video are the frame files' at the same moments: a GIF keeps every colour of
+// a frame, so its decoded frames equal the frame files' pixels exactly. At the default drawing speed
+// the spiral changes the picture in every frame; the small size puts many frames in ffmpeg's pipe
+// at once, the larger scales up by a factor that is no whole number.
+TEST_F(RenderVideo, TheDecodedFramesOfAGifAreTheFrameFilesPixels) {
+  for (const auto& [size, fps] : {std::pair{"160x120", "10"}, {"400x300", "3"}}) {
+    SCOPED_TRACE(size);
+    fs::remove_all(at("frames"));
+    const ProgramRun run =
+        render({"--video", at("show.gif").string(), "--frames", at("frames").string(), "--size", size, "--fps", fps});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto decode = [&](std::vector<std::string> input, const std::string& name) {
+      std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
+      argv.insert(argv.end(), input.begin(), input.end());
+      argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-fps_mode", "passthrough", at(name).string()});
+      const ProgramRun decoded = run_child(argv, scratch);
+      EXPECT_EQ(decoded.status, 0) << decoded.err;
+      return file_bytes(at(name));
+    };
+    const std::string video = decode({"-i", at("show.gif").string()}, "video.rgb");
+    const std::string frames = decode({"-framerate", fps, "-i", (at("frames") / "%06d.png").string()}, "frames.rgb");
+    const std::size_t frame_bytes = std::string_view(size) == "160x120" ? 160 * 120 * 3 : 400 * 300 * 3;
+    ASSERT_EQ(video.size(), frames.size());
+    ASSERT_EQ(video.size() % frame_bytes, 0u);
+    EXPECT_GT(video.size() / frame_bytes, 70u);
+    for (std::size_t i = 0; i < video.size() / frame_bytes; ++i) {
+      ASSERT_EQ(video.compare(i * frame_bytes, frame_bytes, frames, i * frame_bytes, frame_bytes), 0) << "frame " << i;
+    }
+  }
+}
+
 // At the default drawing speed the spiral grows over many frames and the bar's flicker follows
 // the start tick: both must come out the same every time.
 TEST_F(RenderTool, TheSameOptionsGiveIdenticalFramesAndSnapshots) {
