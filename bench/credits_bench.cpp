@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontends/virtual_front_end.h"
+#include "offscreen/virtual_front_end.h"
 #include "show/show.h"
 #include "tests/temp_folder.h"
 

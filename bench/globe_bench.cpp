@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "frontends/virtual_front_end.h"
+#include "offscreen/virtual_front_end.h"
 #include "show/linear_drawing.h"
 
 namespace outro::bench {

@@ -7,7 +7,7 @@
 
 #include "bench/cpu_clock.h"
 #include "bench/spiral_end_points.h"
-#include "frontends/virtual_front_end.h"
+#include "offscreen/virtual_front_end.h"
 #include "services/display.h"
 #include "services/line_clip.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bench/cpu_clock.h"
-#include "frontends/offscreen_run.h"
-#include "frontends/real_time.h"
+#include "host/real_time.h"
+#include "offscreen/offscreen_run.h"
 #include "tests/temp_folder.h"
 
 extern char** environ;

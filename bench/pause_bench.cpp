@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "bench/cpu_clock.h"
-#include "frontends/real_time.h"
+#include "host/real_time.h"
 #include "platform/machine.h"
 #include "services/timing.h"
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "frontends/offscreen_run.h"
-#include "frontends/render/render_job.h"
-#include "frontends/render/video_encoder.h"
+#include "frontends/render_tool/render_job.h"
+#include "frontends/render_tool/video_encoder.h"
+#include "offscreen/offscreen_run.h"
 #include "tests/temp_folder.h"
 
 namespace outro::bench {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/render/video_encoder.h"
+#include "frontends/render_tool/video_encoder.h"
 #include "tests/temp_folder.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 // The whole show off-screen on the virtual clock with instant drawing and the default credits file.
 #include <benchmark/benchmark.h>
 
-#include "frontends/offscreen_run.h"
+#include "offscreen/offscreen_run.h"
 
 namespace outro::bench {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/offscreen_run.h"
+#include "offscreen/offscreen_run.h"
 
 extern char** environ;
 

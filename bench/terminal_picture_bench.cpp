@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "frontends/offscreen_run.h"
 #include "frontends/terminal/picture_cells.h"
+#include "offscreen/offscreen_run.h"
 
 namespace outro::bench {
 namespace {

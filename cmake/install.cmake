@@ -33,9 +33,6 @@ endforeach()
 
 # The icon: the largest globe of the globe scene's last picture, in a square of 109 x 109 pixels with
 # a thin black margin.
-find_package(PNG REQUIRED)
-add_executable(make_icon tools/make_icon.cpp)
-target_link_libraries(make_icon PRIVATE outro_pipeline PNG::PNG)
 set(icon_picture "${CMAKE_SOURCE_DIR}/docs/stills/4-globes.png")
 set(icon_sizes 48 256 512)
 foreach(size IN LISTS icon_sizes)

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontends/virtual_front_end.h"
+#include "offscreen/virtual_front_end.h"
 #include "platform/machine.h"
 
 namespace outro::fuzzing {

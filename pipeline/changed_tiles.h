@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pipeline/output_image.h"
-#include "platform/render.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

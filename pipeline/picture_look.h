@@ -6,8 +6,8 @@
 
 #include "pipeline/output_image.h"
 #include "platform/palettes.h"
-#include "platform/render.h"
 #include "platform/tick_clock.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/palettes.h"
-#include "platform/render.h"
 #include "platform/tick_clock.h"
 #include "platform/vga.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Fails when the core library (argument: liboutro_core.a) needs a symbol of SDL, libchafa, libpng or
-# X11: the core must link without them.
+# Fails when a library of the core needs a symbol of SDL, libchafa, libpng or X11: the core must link
+# without them. The argument is the list of the core's archives, one per line, that CMake writes
+# (<build>/outro_core_libraries.txt).
 set -euo pipefail
-library="${1:?usage: check-core-symbols.sh LIBRARY.a}"
-undefined="$(nm -u "$library" | awk '$1 == "U" { print $2 }' | sort -u)"
+list="${1:?usage: check-core-symbols.sh BUILD/outro_core_libraries.txt}"
+mapfile -t libraries <"$list"
+((${#libraries[@]})) || { echo "check-core-symbols.sh: $list names no library" >&2; exit 1; }
+undefined="$(nm -u "${libraries[@]}" | awk '$1 == "U" { print $2 }' | sort -u)"
 foreign="$(grep -E '^(SDL_|chafa_|png_|_?X[A-Z])' <<<"$undefined" || true)"
 if [[ -n "$foreign" ]]; then
-  echo "$library needs symbols of SDL, libchafa, libpng or X11:" >&2
+  echo "the core (${libraries[*]##*/}) needs symbols of SDL, libchafa, libpng or X11:" >&2
   echo "$foreign" >&2
   exit 1
 fi
-echo "$library: $(wc -l <<<"$undefined") undefined symbols, none of SDL, libchafa, libpng or X11"
+echo "${#libraries[@]} core libraries: $(wc -l <<<"$undefined") undefined symbols, none of SDL, libchafa, libpng or X11"

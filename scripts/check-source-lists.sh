@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Fails when a C++ source file of the project is named in no CMake file: sources are listed one by
-# one, so a new file must be added to its target's list to be built at all.
+# Fails when a C++ source file of the project is not named in the CMakeLists.txt of its own folder
+# (the nearest folder above it that has one), or when a CMakeLists.txt names a source outside its
+# folder: every folder is one library that lists its own files one by one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-lists="$(cat CMakeLists.txt cmake/*.cmake */CMakeLists.txt */*/CMakeLists.txt 2>/dev/null)"
-unlisted=0
+failed=0
 while IFS= read -r source; do
-  if ! grep -qE "(^|[ /\"])$(basename "$source")([ )\"]|$)" <<<"$lists"; then
-    echo "$source is in no CMake source list" >&2
-    unlisted=1
+  folder="$(dirname "$source")"
+  while [ "$folder" != . ] && [ ! -f "$folder/CMakeLists.txt" ]; do folder="$(dirname "$folder")"; done
+  lists="$folder/CMakeLists.txt"
+  [ "$folder" != . ] || lists=CMakeLists.txt
+  relative="${source#"$folder"/}"
+  if ! grep -qE "(^|[ (\"])$relative([ )\"]|$)" "$lists"; then
+    echo "$source is not in the source list of $lists" >&2
+    failed=1
   fi
-done < <(find platform services show pipeline frontends tests bench fuzz tools main.cpp -name '*.cpp' | sort)
-exit "$unlisted"
+done < <(git ls-files --cached --others --exclude-standard '*.cpp')
+# A source named through another folder: the parent's, the top's or a sibling's.
+if outside="$(git ls-files '*CMakeLists.txt' | xargs grep -nE '(\.\./|CMAKE_SOURCE_DIR\}/|PROJECT_SOURCE_DIR\}/)[^ )"]*\.cpp')"; then
+  echo "$outside" >&2
+  echo "the lines above name a source outside their CMakeLists.txt's folder" >&2
+  failed=1
+fi
+exit "$failed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the variants of the program that must show exactly the default build's pictures and
 # compares every snapshot of a whole show (shipped credits, start ticks 655360) byte for byte:
-# the core alone (OUTRO_FRONTENDS=OFF, in $OUTRO_BUILD_DIR-core), whose library must also need no
+# the core alone (OUTRO_FRONTENDS=OFF, in $OUTRO_BUILD_DIR-core), whose libraries must also need no
 # SDL, libchafa, libpng or X11 symbol, and arithmetic in double instead of long double
 # (OUTRO_EXTENDED=double, the programs alone, in $OUTRO_BUILD_DIR-double).
 set -euo pipefail
@@ -20,7 +20,7 @@ variant() {  # NAME CMAKE_ARGUMENT...
   local name="$1"
   shift
   cmake -S "$root" -B "$base-$name" "$@" >/dev/null
-  cmake --build "$base-$name" -j "$(nproc)" --target outro >/dev/null
+  cmake --build "$base-$name" -j "$(nproc)" --target outro outro_core_archives >/dev/null
   whole_show "$base-$name" "$shows/$name"
   if ! diff -r "$shows/default" "$shows/$name" >&2; then
     echo "the $name build shows other pictures than the default build" >&2
@@ -30,5 +30,5 @@ variant() {  # NAME CMAKE_ARGUMENT...
 }
 
 variant core -DOUTRO_FRONTENDS=OFF
-"$root/scripts/check-core-symbols.sh" "$base-core/liboutro_core.a"
+"$root/scripts/check-core-symbols.sh" "$base-core/outro_core_libraries.txt"
 variant double -DOUTRO_EXTENDED=double -DOUTRO_TESTS=OFF -DOUTRO_BENCH=OFF

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "bad_credits_inputs.h"
-#include "frontends/offscreen_run.h"
+#include "offscreen/offscreen_run.h"
+#include "offscreen/text_screen.h"
 #include "platform/machine.h"
-#include "frontends/text_screen.h"
 #include "snapshot_reading.h"
 #include "temp_folder.h"
 

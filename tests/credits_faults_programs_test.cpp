@@ -18,7 +18,7 @@
 #include "address_sanitizer.h"
 #include "bad_credits_inputs.h"
 #include "child_process.h"
-#include "frontends/render/render_job.h"
+#include "frontends/render_tool/render_job.h"
 #include "show/show.h"
 #include "snapshot_reading.h"
 #include "temp_folder.h"

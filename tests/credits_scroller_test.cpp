@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/offscreen_run.h"
+#include "offscreen/offscreen_run.h"
 #include "show/show.h"
 #include "snapshot_reading.h"
 #include "temp_folder.h"

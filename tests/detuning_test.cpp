@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/offscreen_run.h"
+#include "offscreen/offscreen_run.h"
 #include "show/show.h"
 #include "show_fixture.h"
 #include "snapshot_reading.h"

@@ -1,13 +1,13 @@
 // The frame files encoded on worker threads: in frame order, byte for byte the files one thread
 // writes, repeated pictures written again, and a failed write stops the frames after it.
-#include "frontends/render/frame_png_encoder.h"
+#include "frontends/render_tool/frame_png_encoder.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
-#include "frontends/png_file.h"
+#include "files/png_file.h"
 
 namespace outro {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontends/virtual_front_end.h"
+#include "offscreen/virtual_front_end.h"
 #include "platform/machine.h"
 #include "services/display.h"
 #include "services/timing.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "frontends/png_file.h"
+#include "files/png_file.h"
 #include "temp_folder.h"
 
 namespace outro {

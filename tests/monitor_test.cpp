@@ -1,7 +1,7 @@
 // The monitor's finished frames: what changes a picture and what does not, and the picture itself.
 #include <gtest/gtest.h>
 
-#include "frontends/virtual_front_end.h"
+#include "offscreen/virtual_front_end.h"
 #include "platform/machine.h"
 #include "platform/monitor.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frontends/offscreen_run.h"
+#include "offscreen/offscreen_run.h"
 #include "temp_folder.h"
 
 namespace outro {

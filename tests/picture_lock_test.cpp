@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "frontends/offscreen_run.h"
+#include "offscreen/offscreen_run.h"
 #include "temp_folder.h"
 #include "whole_show_hashes.h"
 

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "frontends/render/render_options.h"
+#include "frontends/render_tool/render_options.h"
 
 namespace outro {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/virtual_front_end.h"
 #include "machine_fixture.h"
+#include "offscreen/virtual_front_end.h"
 #include "show/show.h"
 
 namespace outro::testing {

@@ -1,8 +1,8 @@
 // The show's frame: start-up record, the error report screen, Ctrl+Break and the end sequence.
 #include <gtest/gtest.h>
 
-#include "frontends/offscreen_run.h"
 #include "machine_fixture.h"
+#include "offscreen/offscreen_run.h"
 #include "show/show.h"
 #include "show_fixture.h"
 

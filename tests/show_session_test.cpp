@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "frontends/offscreen_run.h"
-#include "frontends/png_file.h"
-#include "frontends/snapshot_content.h"
-#include "frontends/snapshot_moments.h"
+#include "files/png_file.h"
+#include "offscreen/offscreen_run.h"
+#include "offscreen/snapshot_content.h"
+#include "offscreen/snapshot_moments.h"
 #include "session/show_session.h"
 #include "temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "child_process.h"
-#include "frontends/show_settings.h"
+#include "host/show_settings.h"
 #include "temp_folder.h"
 
 namespace outro {

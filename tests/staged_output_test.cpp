@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "frontends/new_file.h"
-#include "frontends/render/frame_files.h"
-#include "frontends/snapshot_writer.h"
-#include "frontends/staged_output.h"
+#include "files/new_file.h"
+#include "files/staged_output.h"
+#include "frontends/render_tool/frame_files.h"
+#include "offscreen/snapshot_writer.h"
 #include "temp_folder.h"
 
 namespace outro {

@@ -17,8 +17,8 @@
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/tty_session.h"
 #include "platform/monitor.h"
-#include "platform/render.h"
 #include "platform/vga.h"
+#include "platform/video_decoding.h"
 #include "pseudo_terminal.h"
 
 namespace outro {

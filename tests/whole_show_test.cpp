@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "frontends/offscreen_run.h"
 #include "indexed_png.h"
+#include "offscreen/offscreen_run.h"
 #include "scene_references.h"
 #include "temp_folder.h"
 

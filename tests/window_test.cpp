@@ -11,9 +11,9 @@
 
 #include "child_process.h"
 #include "credits_fifo.h"
-#include "frontends/virtual_front_end.h"
 #include "frontends/window/window_layout.h"
-#include "platform/render.h"
+#include "offscreen/virtual_front_end.h"
+#include "platform/video_decoding.h"
 #include "show/show.h"
 #include "temp_folder.h"
 #include "x_display.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontends/terminal/sgr_colour.h"
-#include "platform/render.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

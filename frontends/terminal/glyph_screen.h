@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "frontends/terminal/character_grid.h"
-#include "platform/render.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

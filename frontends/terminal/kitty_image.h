@@ -8,7 +8,7 @@
 
 #include "pipeline/area_mean_look.h"
 #include "pipeline/picture_pipeline.h"
-#include "platform/render.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

@@ -7,7 +7,7 @@
 
 #include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/tty_session.h"
-#include "platform/render.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "frontends/host_signals.h"
+#include "host/host_signals.h"
 
 namespace outro {
 

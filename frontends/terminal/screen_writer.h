@@ -9,7 +9,6 @@
 #include <optional>
 #include <thread>
 
-#include "frontends/real_time.h"
 #include "frontends/terminal/character_grid.h"
 #include "frontends/terminal/glyph_screen.h"
 #include "frontends/terminal/picture_cells.h"
@@ -17,7 +16,8 @@
 #include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/tty_session.h"
-#include "platform/render.h"
+#include "host/real_time.h"
+#include "platform/video_decoding.h"
 
 namespace outro {
 

@@ -10,14 +10,14 @@
 #include <optional>
 #include <utility>
 
-#include "frontends/host_signals.h"
-#include "frontends/real_time.h"
 #include "frontends/terminal/character_grid.h"
 #include "frontends/terminal/picture_cells.h"
 #include "frontends/terminal/screen_writer.h"
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/terminal_type.h"
 #include "frontends/terminal/tty_session.h"
+#include "host/host_signals.h"
+#include "host/real_time.h"
 
 extern char** environ;
 

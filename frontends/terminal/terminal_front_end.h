@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "frontends/host_result.h"
-#include "frontends/live_front_end.h"
+#include "host/host_result.h"
+#include "host/live_front_end.h"
 
 namespace outro {
 

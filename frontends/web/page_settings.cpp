@@ -1,8 +1,8 @@
 // URL parameters read by the same readers as the environment settings of the native program.
 #include "frontends/web/page_settings.h"
 
-#include "frontends/show_settings.h"
 #include "frontends/web/page_bridge.h"
+#include "host/show_settings.h"
 
 namespace outro {
 

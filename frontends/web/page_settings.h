@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "frontends/host_result.h"
+#include "host/host_result.h"
 #include "platform/machine.h"
 
 namespace outro {

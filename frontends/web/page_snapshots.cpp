@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "frontends/snapshot_content.h"
 #include "frontends/web/page_bridge.h"
+#include "offscreen/snapshot_content.h"
 
 namespace outro {
 

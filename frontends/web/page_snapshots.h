@@ -1,7 +1,7 @@
 // Hands every snapshot moment of the show to the page, which lists them for checks against native runs.
 #pragma once
 
-#include "frontends/snapshot_moments.h"
+#include "offscreen/snapshot_moments.h"
 
 namespace outro {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "frontends/program_entry.h"
-#include "frontends/show_settings.h"
 #include "frontends/web/page_bridge.h"
 #include "frontends/web/page_settings.h"
 #include "frontends/web/page_snapshots.h"
 #include "frontends/web/web_front_end.h"
+#include "host/program_entry.h"
+#include "host/show_settings.h"
 #include "session/show_session.h"
 #include "show/show.h"
 

@@ -1,7 +1,7 @@
 // Starts SDL's video on a desktop (X11 or Wayland), never on a driver that shows nothing.
 #pragma once
 
-#include "frontends/host_result.h"
+#include "host/host_result.h"
 
 namespace outro {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontends/png_file.h"
+#include "files/png_file.h"
 
 namespace outro {
 

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "frontends/host_signals.h"
-#include "frontends/real_time.h"
 #include "frontends/window/desktop_video.h"
 #include "frontends/window/painter_choice.h"
 #include "frontends/window/screenshot_file.h"
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_showing.h"
+#include "host/host_signals.h"
+#include "host/real_time.h"
 
 namespace outro {
 
@@ -46,7 +46,7 @@ KeyPress key_press_of(const SDL_Keysym& key) {
 
 class WindowFrontEnd final : public LiveFrontEnd {
  public:
-  explicit WindowFrontEnd(WindowRenderer renderer) : renderer_choice_(renderer) {}
+  explicit WindowFrontEnd(WindowPainterKind renderer) : renderer_choice_(renderer) {}
   ~WindowFrontEnd() override { stop(); }
 
   HostStatus start() {
@@ -230,7 +230,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // SDL thread.
   std::thread thread_;
-  const WindowRenderer renderer_choice_;
+  const WindowPainterKind renderer_choice_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPainter> painter_;
   HeldPicture shown_;
@@ -238,7 +238,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
 }  // namespace
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowRenderer renderer) {
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer) {
   auto front_end = std::make_unique<WindowFrontEnd>(renderer);
   if (HostStatus started = front_end->start(); !started) return started.error();
   return std::unique_ptr<LiveFrontEnd>(std::move(front_end));

@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "frontends/host_result.h"
-#include "frontends/live_front_end.h"
-#include "frontends/window/window_renderer.h"
+#include "frontends/window/window_painter_kind.h"
+#include "host/host_result.h"
+#include "host/live_front_end.h"
 
 namespace outro {
 
 // Opens the window, reaching the screen the way `renderer` says, or says why no display can be
 // opened.
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowRenderer renderer);
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer);
 
 }  // namespace outro

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "frontends/signal_wake.h"
+#include "host/signal_wake.h"
 
 namespace outro {
 

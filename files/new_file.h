@@ -1,0 +1,52 @@
+// Files created new, never through an existing entry or link, and written whole under a temporary name.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "host/host_result.h"
+
+namespace outro {
+
+// An open file descriptor, closed when it goes.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+  // Closes now: a write the file system reports only at close (NFS, a full disk) fails here.
+  HostStatus close(const std::filesystem::path& shown);
+
+ private:
+  int fd_ = -1;
+};
+
+// "cannot write FILE: REASON", the reason the OS's text for `error_number`.
+HostError write_error(const std::filesystem::path& shown, int error_number);
+
+// The temporary name of an output `name` while it is written: ".NAME.partial" beside it.
+std::string partial_name(const std::string& name);
+
+// Creates the file `name` in the folder `folder_fd` for writing; fails when anything of that name
+// exists, a symbolic link included. `shown` names the file in messages.
+HostResult<UniqueFd> create_new_file(int folder_fd, const std::string& name, const std::filesystem::path& shown);
+
+// Writes all of `bytes` to `fd`.
+HostStatus write_all(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& shown);
+
+// Writes `bytes` as the file `name` of `folder_fd`: into the new file partial_name(name) first,
+// renamed to `name` once whole, so that the name never shows a torn file. Removes the partial
+// file when a write fails.
+HostStatus write_whole_file(int folder_fd, const std::string& name, std::span<const std::uint8_t> bytes,
+                            const std::filesystem::path& shown);
+
+}  // namespace outro

@@ -1,0 +1,144 @@
+// PNG files encoded in memory with zlib alone, laid out as libpng writes them with its defaults:
+// unfiltered rows, deflate level 6, IDAT chunks of 8192 bytes, the window shrunk for small pictures.
+#include "files/png_file.h"
+
+#include <fcntl.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "files/new_file.h"
+
+namespace outro {
+
+namespace {
+
+constexpr std::size_t kIdatBytes = 8192;
+constexpr std::uint8_t kColourRgb = 2;
+constexpr std::uint8_t kColourPalette = 3;
+
+// Running out of memory throws std::bad_alloc, as any allocation does; other failures of zlib
+// (which its fixed arguments here do not cause) throw std::runtime_error.
+void throw_on_failure(int zlib_status) {
+  if (zlib_status == Z_OK) return;
+  if (zlib_status == Z_MEM_ERROR) throw std::bad_alloc();
+  throw std::runtime_error("PNG encoding failed: zlib error " + std::to_string(zlib_status));
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+  put_u32(out, static_cast<std::uint32_t>(size));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) out.insert(out.end(), data, data + size);
+  put_u32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// The smallest deflate window that holds `image_bytes`, as libpng picks it for small pictures.
+int window_bits_for(std::size_t image_bytes) {
+  int bits = 15;
+  if (image_bytes <= 16384) {
+    for (unsigned half_window = 1U << (bits - 1); image_bytes + 262 <= half_window; half_window >>= 1) --bits;
+  }
+  return bits == 8 ? 9 : bits;  // zlib does not write 256-byte windows
+}
+
+// libpng rewrites the zlib header of a small picture to claim the smallest window that holds it.
+void shrink_zlib_header(std::uint8_t* header, std::size_t image_bytes) {
+  if (image_bytes > 16384) return;
+  unsigned cmf = header[0];
+  if ((cmf & 0x0f) != 8 || (cmf & 0xf0) > 0x70) return;
+  unsigned cinfo = cmf >> 4;
+  unsigned half_window = 1U << (cinfo + 7);
+  if (image_bytes > half_window) return;
+  do {
+    half_window >>= 1;
+    --cinfo;
+  } while (cinfo > 0 && image_bytes <= half_window);
+  cmf = (cmf & 0x0f) | (cinfo << 4);
+  header[0] = static_cast<std::uint8_t>(cmf);
+  unsigned flags = header[1] & 0xe0;
+  flags += 0x1f - ((cmf << 8) + flags) % 0x1f;
+  header[1] = static_cast<std::uint8_t>(flags);
+}
+
+// A deflate stream, ended however the encoding ends.
+struct Deflater {
+  z_stream stream{};
+  ~Deflater() { deflateEnd(&stream); }
+};
+
+// Deflates the rows, each behind filter byte 0, into IDAT chunks.
+void put_image_data(std::vector<std::uint8_t>& out, int height, const std::uint8_t* rows, std::size_t row_bytes) {
+  std::vector<std::uint8_t> filtered;
+  filtered.reserve((row_bytes + 1) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    filtered.push_back(0);
+    filtered.insert(filtered.end(), rows + y * row_bytes, rows + (y + 1) * row_bytes);
+  }
+  Deflater deflater;
+  z_stream& stream = deflater.stream;
+  throw_on_failure(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits_for(filtered.size()), 8,
+                                Z_DEFAULT_STRATEGY));
+  stream.next_in = filtered.data();
+  stream.avail_in = static_cast<uInt>(filtered.size());
+  std::uint8_t buffer[kIdatBytes];
+  for (bool first = true;; first = false) {
+    stream.next_out = buffer;
+    stream.avail_out = kIdatBytes;
+    const int status = deflate(&stream, Z_FINISH);
+    if (status != Z_STREAM_END) throw_on_failure(status);
+    const std::size_t produced = kIdatBytes - stream.avail_out;
+    if (first && produced >= 2) shrink_zlib_header(buffer, filtered.size());
+    put_chunk(out, "IDAT", buffer, produced);
+    if (status == Z_STREAM_END) {
+      // A full buffer at the stream's end still gets the empty chunk libpng writes after it.
+      if (produced == kIdatBytes) put_chunk(out, "IDAT", buffer, 0);
+      return;
+    }
+  }
+}
+
+std::vector<std::uint8_t> encode(int width, int height, std::uint8_t colour_type, const std::vector<Rgb8>& palette,
+                                 const std::uint8_t* rows, std::size_t row_bytes) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<std::uint8_t> header;
+  put_u32(header, static_cast<std::uint32_t>(width));
+  put_u32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {8, colour_type, 0, 0, 0});  // 8 bits, deflate, no filter choice, not interlaced
+  put_chunk(png, "IHDR", header.data(), header.size());
+  if (!palette.empty()) {
+    std::vector<std::uint8_t> entries;
+    for (const Rgb8& c : palette) entries.insert(entries.end(), {c.r, c.g, c.b});
+    put_chunk(png, "PLTE", entries.data(), entries.size());
+  }
+  put_image_data(png, height, rows, row_bytes);
+  put_chunk(png, "IEND", nullptr, 0);
+  return png;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_indexed_png(const IndexedFrame& frame) {
+  return encode(frame.width, frame.height, kColourPalette, frame.palette, frame.pixels.data(),
+                static_cast<std::size_t>(frame.width));
+}
+
+std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const std::uint8_t> rgb) {
+  return encode(width, height, kColourRgb, {}, rgb.data(), static_cast<std::size_t>(width) * 3);
+}
+
+HostStatus write_rgb_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgb) {
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder_fd.get() < 0) return write_error(path, errno);
+  return write_whole_file(folder_fd.get(), path.filename().string(), encode_rgb_png(width, height, rgb), path);
+}
+
+}  // namespace outro

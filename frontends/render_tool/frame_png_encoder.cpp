@@ -1,0 +1,64 @@
+// The ordered PNG queue: each new picture scaled and encoded by a worker, repeated ones written again.
+#include "frontends/render_tool/frame_png_encoder.h"
+
+#include <chrono>
+#include <utility>
+
+#include "files/png_file.h"
+
+namespace outro {
+
+IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height) {
+  IndexedFrame scaled{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height),
+                      picture.picture.palette};
+  PicturePipeline().draw(picture.frame(), {scaled.pixels.data(), width, height, width, kIndexed8},
+                         {0, 0, width, height});
+  return scaled;
+}
+
+FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write)
+    : width_(width),
+      height_(height),
+      write_(std::move(write)),
+      most_encoding_(2 * static_cast<std::size_t>(threads)),
+      workers_(threads) {}
+
+HostStatus FramePngEncoder::add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed) {
+  Pending frame{index, {}};
+  if (changed) {
+    while (encoding_ >= most_encoding_) {
+      if (HostStatus written = write_done(true); !written) return written;
+    }
+    frame.png = workers_.run([picture = std::move(picture), width = width_, height = height_] {
+      return encode_indexed_png(scaled_picture(*picture, width, height));
+    });
+    ++encoding_;
+  }
+  pending_.push_back(std::move(frame));
+  return write_done(false);
+}
+
+HostStatus FramePngEncoder::finish() {
+  while (!pending_.empty()) {
+    if (HostStatus written = write_done(true); !written) return written;
+  }
+  return {};
+}
+
+HostStatus FramePngEncoder::write_done(bool wait) {
+  while (!pending_.empty()) {
+    Pending& front = pending_.front();
+    if (front.png.valid()) {
+      if (!wait && front.png.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return {};
+      last_png_ = front.png.get();  // rethrows what the encoding threw (running out of memory)
+      --encoding_;
+      wait = false;
+    }
+    const std::uint64_t index = front.index;
+    pending_.pop_front();
+    if (HostStatus written = write_(index, last_png_); !written) return written;
+  }
+  return {};
+}
+
+}  // namespace outro

@@ -1,0 +1,55 @@
+// Encodes the sampled frames as PNG files on worker threads and hands the files back in frame order.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "frontends/render_tool/worker_threads.h"
+#include "host/host_result.h"
+#include "pipeline/picture_pipeline.h"
+#include "platform/video_decoding.h"
+
+namespace outro {
+
+// The picture as a frame file shows it: palette indices at width x height.
+IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height);
+
+class FramePngEncoder {
+ public:
+  // Writes one frame's file; called in frame order, on the thread that calls add() and finish().
+  using Write = std::function<HostStatus(std::uint64_t index, std::span<const std::uint8_t> png)>;
+
+  // Frames are scaled to width x height; `threads` encode at once.
+  FramePngEncoder(int width, int height, int threads, Write write);
+
+  // Frame `index` shows `picture` (native size) or, with `changed` false, the previous frame's
+  // picture, whose file is written again. Writes the frames finished so far; waits while twice as
+  // many frames as there are threads are being encoded, which bounds the memory.
+  HostStatus add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed);
+  // Waits for every frame and writes it.
+  HostStatus finish();
+
+ private:
+  struct Pending {
+    std::uint64_t index;
+    std::future<std::vector<std::uint8_t>> png;  // none: the previous frame's file again
+  };
+  // Writes the frames at the front whose files are done; with `wait`, the first one in any case.
+  HostStatus write_done(bool wait);
+
+  int width_;
+  int height_;
+  Write write_;
+  std::size_t encoding_ = 0;  // pending frames with a file being encoded
+  std::size_t most_encoding_;
+  std::deque<Pending> pending_;
+  std::vector<std::uint8_t> last_png_;
+  WorkerThreads workers_;  // last: stopped first, before what its jobs' results go to
+};
+
+}  // namespace outro

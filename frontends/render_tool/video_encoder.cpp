@@ -1,0 +1,174 @@
+// The ffmpeg child: argument list, spawning without a shell, the frame pipe and the exit check.
+#include "frontends/render_tool/video_encoder.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "frontends/render_tool/tied_child.h"
+
+namespace outro {
+
+namespace {
+
+// libx264 and libvpx need even dimensions in yuv420p; the options make sure of it. The encoders'
+// memory grows with their threads (by default 1.5 per core) and x264's look-ahead: both are bounded
+// so that the largest size stays under 2 GB on any machine.
+std::vector<std::string> codec_arguments(VideoFormat format) {
+  switch (format) {
+    case VideoFormat::mp4:
+      return {"-c:v",         "libx264",         "-preset",  "medium",  "-crf",      "18",         "-threads", "8",
+              "-x264-params", "rc-lookahead=20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f",       "mp4"};
+    case VideoFormat::mkv:
+      return {"-c:v", "libx264",      "-preset",         "medium",   "-crf",    "18", "-threads",
+              "8",    "-x264-params", "rc-lookahead=20", "-pix_fmt", "yuv420p", "-f", "matroska"};
+    case VideoFormat::webm:
+      return {"-c:v", "libvpx-vp9", "-crf", "32",       "-b:v", "0",        "-deadline", "good", "-cpu-used",
+              "4",    "-row-mt",    "1",    "-threads", "8",    "-pix_fmt", "yuv420p",   "-f",   "webm"};
+    case VideoFormat::gif:
+      // Every frame has at most 256 colours: a palette per frame keeps them exact.
+      return {"-vf",
+              "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];[b][p]paletteuse=new=1:dither=none",
+              "-f", "gif"};
+  }
+  return {};
+}
+
+// The last non-blank line ffmpeg wrote to its standard error.
+std::string last_line(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  const std::size_t end = text.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return {};
+  const std::size_t newline = text.find_last_of('\n', end);
+  const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  return text.substr(start, end + 1 - start);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_ffmpeg() {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : std::string(dir)) / "ffmpeg";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return std::nullopt;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, int width, int height,
+                                          FrameRate rate) {
+  std::vector<std::string> args = {"-hide_banner", "-nostats", "-loglevel", "error", "-y",
+                                   "-f", "rawvideo", "-pixel_format", "rgb24",
+                                   "-video_size", std::to_string(width) + "x" + std::to_string(height),
+                                   "-framerate", std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator),
+                                   "-i", "pipe:0", "-an"};
+  for (std::string& arg : codec_arguments(format)) args.push_back(std::move(arg));
+  args.push_back(output);
+  return args;
+}
+
+VideoEncoder::~VideoEncoder() {
+  stream_.reset();
+  if (child_ >= 0) {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (messages_) std::fclose(messages_);
+}
+
+HostError VideoEncoder::failure(const std::string& what) const {
+  return HostError{"cannot write the video " + shown_.string() + ": " + what};
+}
+
+HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
+                               VideoFormat format, int width, int height, FrameRate rate) {
+  shown_ = shown;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return failure(std::strerror(errno));
+  messages_ = std::tmpfile();
+  if (messages_ == nullptr) {
+    const int error = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return failure(std::string("no temporary file for ffmpeg's messages: ") + std::strerror(error));
+  }
+  ::fcntl(fileno(messages_), F_SETFD, FD_CLOEXEC);
+
+  // ffmpeg writes through descriptor 3, the file created here, and reopens it by that name to
+  // move the index to the front: no name in a folder is ever opened by ffmpeg.
+  constexpr int kOutputFd = 3;
+  std::vector<std::string> args =
+      ffmpeg_arguments("file:/proc/self/fd/" + std::to_string(kOutputFd), format, width, height, rate);
+  args.insert(args.begin(), ffmpeg.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  UniqueFd null_output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  const ChildDescriptor descriptors[] = {{fds[0], STDIN_FILENO},
+                                         {null_output.get(), STDOUT_FILENO},
+                                         {fileno(messages_), STDERR_FILENO},
+                                         {output_fd, kOutputFd}};
+  const SpawnedChild spawned = spawn_tied_child(ffmpeg.c_str(), argv.data(), descriptors);
+  ::close(fds[0]);
+  if (spawned.pid < 0) {
+    ::close(fds[1]);
+    return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned.error));
+  }
+  child_ = spawned.pid;
+  stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_);
+  return {};
+}
+
+HostStatus VideoEncoder::write(std::shared_ptr<const HeldPicture> picture, bool changed) {
+  if (!stream_->write(std::move(picture), changed)) return finish();  // ffmpeg has gone: its status and message say why
+  return {};
+}
+
+int VideoEncoder::wait_for_child() {
+  int status = 0;
+  while (::waitpid(child_, &status, 0) < 0) {
+    if (errno != EINTR) {
+      child_ = -1;
+      return -1;
+    }
+    interrupt_.check();
+  }
+  child_ = -1;
+  return status;
+}
+
+HostStatus VideoEncoder::finish() {
+  if (child_ < 0) return failure("ffmpeg is not running");
+  stream_->close();
+  stream_.reset();
+  const int status = wait_for_child();
+  if (status < 0) return failure(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
+  const std::string message = last_line(messages_);
+  // At -loglevel error ffmpeg says nothing unless something failed; ffmpeg 5 exits with status 0
+  // even when its last writes failed (a full disk), having said so.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (message.empty()) return {};
+    return failure("ffmpeg reported: " + message);
+  }
+  const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
+                                            : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+  return failure(message.empty() ? how : how + ": " + message);
+}
+
+}  // namespace outro

@@ -1,0 +1,169 @@
+// The video stream's thread: the frame queue, drawing into page buffers, vmsplice onto the pipe
+// without blocking, and a stop that ends a wait for the pipe at once.
+#include "frontends/render_tool/video_stream.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <utility>
+
+namespace outro {
+
+PageBuffer::PageBuffer(std::size_t bytes) : size_(bytes) {
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<std::uint8_t*>(mapped);
+}
+
+PageBuffer::PageBuffer(PageBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+PageBuffer::~PageBuffer() {
+  // Pages still in the pipe stay with it, unchanged, until ffmpeg has read them.
+  if (data_ != nullptr) ::munmap(data_, size_);
+}
+
+VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt)
+    : pipe_(std::move(pipe)),
+      stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      width_(width),
+      height_(height),
+      interrupt_(interrupt) {
+  if (stop_.get() < 0) throw std::bad_alloc();
+  ::fcntl(pipe_.get(), F_SETPIPE_SZ, kPipeBytes);  // refused beyond the system's limits: the size stays
+  const int pipe_bytes = ::fcntl(pipe_.get(), F_GETPIPE_SZ);
+  pipe_bytes_ = pipe_bytes > 0 ? static_cast<std::uint64_t>(pipe_bytes) : 65536;
+  ::fcntl(pipe_.get(), F_SETFL, ::fcntl(pipe_.get(), F_GETFL) | O_NONBLOCK);
+  // The oldest buffer may be drawn into once the others were sent after it; the others then hold
+  // at least as many bytes as the pipe.
+  const std::size_t frame_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  const std::size_t count = pipe_bytes_ / frame_bytes + 2;
+  buffers_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) buffers_.push_back({PageBuffer(frame_bytes), PicturePipeline(), 0});
+  thread_ = std::make_unique<QuietThread>([this] { run(); });
+}
+
+VideoStream::~VideoStream() { stop(); }
+
+void VideoStream::stop() {
+  if (!thread_) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t woken = ::write(stop_.get(), &one, sizeof one);
+  frame_queued_.notify_all();
+  thread_.reset();  // joins
+}
+
+template <typename Waiting>
+void VideoStream::wait_looking(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                               Waiting waiting) {
+  while (true) {
+    if (thrown_) std::rethrow_exception(thrown_);
+    if (!waiting()) return;
+    condition.wait_for(lock, kSignalLook);
+    interrupt_.check();
+  }
+}
+
+bool VideoStream::write(std::shared_ptr<const HeldPicture> picture, bool changed) {
+  std::unique_lock lock(mutex_);
+  wait_looking(lock, frame_taken_, [this] { return !failed_ && queue_.size() >= kQueuedFrames; });
+  if (failed_) return false;
+  queue_.push_back({std::move(picture), changed});
+  lock.unlock();
+  frame_queued_.notify_one();
+  return true;
+}
+
+bool VideoStream::close() {
+  {
+    std::unique_lock lock(mutex_);
+    closing_ = true;
+    frame_queued_.notify_one();
+    wait_looking(lock, frame_taken_, [this] { return !finished_; });
+  }
+  thread_.reset();
+  pipe_ = UniqueFd();
+  return !failed_;
+}
+
+void VideoStream::run() {
+  try {
+    while (true) {
+      Frame frame;
+      {
+        std::unique_lock lock(mutex_);
+        frame_queued_.wait(lock, [this] { return stopping_ || closing_ || !queue_.empty(); });
+        if (stopping_ || queue_.empty()) break;
+        frame = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      frame_taken_.notify_one();
+      if (!send_frame(frame)) {
+        std::lock_guard lock(mutex_);
+        failed_ = !stopping_;
+        break;
+      }
+    }
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    thrown_ = std::current_exception();
+  }
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  frame_taken_.notify_all();
+}
+
+bool VideoStream::send_frame(const Frame& frame) {
+  if (frame.changed || last_ == nullptr) {
+    Buffer& buffer = free_buffer();
+    const OutputImage target{buffer.rgb.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * 3, kRgb24};
+    buffer.pipeline.draw(frame.picture->frame(), target, {0, 0, width_, height_});
+    last_ = &buffer;
+  }
+  if (!send(last_->rgb.data(), last_->rgb.size())) return false;
+  last_->sent_end = sent_;
+  return true;
+}
+
+VideoStream::Buffer& VideoStream::free_buffer() {
+  return *std::min_element(buffers_.begin(), buffers_.end(),
+                           [](const Buffer& a, const Buffer& b) { return a.sent_end < b.sent_end; });
+}
+
+bool VideoStream::send(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    iovec piece{const_cast<std::uint8_t*>(data), size};
+    const ssize_t sent = ::vmsplice(pipe_.get(), &piece, 1, SPLICE_F_NONBLOCK);
+    if (sent > 0) {
+      data += sent;
+      size -= static_cast<std::size_t>(sent);
+      sent_ += static_cast<std::uint64_t>(sent);
+    } else if (sent < 0 && errno == EAGAIN) {
+      if (!wait_writable()) return false;
+    } else if (sent < 0 && errno != EINTR) {
+      return false;  // ffmpeg has gone
+    }
+  }
+  return true;
+}
+
+bool VideoStream::wait_writable() {
+  pollfd waits[2] = {{pipe_.get(), POLLOUT, 0}, {stop_.get(), POLLIN, 0}};
+  while (::poll(waits, 2, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return (waits[1].revents & POLLIN) == 0;
+}
+
+}  // namespace outro

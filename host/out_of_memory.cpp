@@ -1,0 +1,54 @@
+// Stack reserve: checks the address-space and stack limits, then touches every page of the reserve.
+#include "host/out_of_memory.h"
+
+#include <alloca.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace outro {
+
+namespace {
+
+// Address space already mapped by the process, from /proc/self/statm; 0 if unknown. Read without
+// stdio, whose buffers could not be allocated when the limit is tight.
+std::size_t mapped_bytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[64] = {};
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  return std::strtoul(text, nullptr, 10) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+bool limit_below(int resource, std::size_t bytes) {
+  rlimit limit{};
+  return ::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < bytes;
+}
+
+[[gnu::noinline]] void touch_pages(std::size_t bytes) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  volatile char* block = static_cast<volatile char*>(alloca(bytes));
+  for (std::size_t offset = bytes; offset >= page; offset -= page) block[offset - page] = 0;
+}
+
+}  // namespace
+
+HostStatus reserve_stack(std::size_t bytes) {
+  // The reserve comes on top of what is mapped and of the stack in use; 1 MiB of slack covers the
+  // arguments, the environment, the frames above the caller and a first allocation or two.
+  constexpr std::size_t kSlackBytes = 1 << 20;
+  if (limit_below(RLIMIT_STACK, bytes + kSlackBytes)) {
+    return HostError{"out of memory: the stack limit (ulimit -s) is below " +
+                     std::to_string((bytes + kSlackBytes) >> 10) + " KiB"};
+  }
+  // No room left may also mean no room for a message on the heap: this one fits in the string.
+  if (limit_below(RLIMIT_AS, mapped_bytes() + bytes + kSlackBytes)) return HostError{"out of memory"};
+  touch_pages(bytes);
+  return {};
+}
+
+}  // namespace outro

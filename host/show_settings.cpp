@@ -1,0 +1,63 @@
+// Readers of the show's settings shared by outro and outro-render.
+#include "host/show_settings.h"
+
+#include <limits>
+#include <string>
+
+namespace outro {
+
+namespace {
+
+// A whole number in decimal digits alone, no sign, no space; none when it passes `largest`.
+std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t largest) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (largest - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+HostError refusal(const SettingName& setting, SettingSource source, std::string_view value) {
+  const std::string quoted = "\"" + std::string(value) + "\"";
+  if (source == SettingSource::environment || source == SettingSource::url) {
+    const std::string name =
+        source == SettingSource::url ? "the URL's " + std::string(setting.parameter) : std::string(setting.variable);
+    return {name + " must be " + std::string(setting.expected) + ", not " + quoted};
+  }
+  return {std::string(setting.option) + ": expected " + std::string(setting.expected) + " (got " + quoted + ")"};
+}
+
+HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source) {
+  const auto ticks = decimal(text, kTicksPerDay - 1);
+  if (!ticks) return refusal(kStartTicksSetting, source, text);
+  return static_cast<std::uint32_t>(*ticks);
+}
+
+HostResult<std::uint64_t> read_speed(std::string_view text, SettingSource source) {
+  if (text == "max") return std::uint64_t{0};
+  const auto speed = decimal(text, std::numeric_limits<std::uint64_t>::max());
+  if (!speed || *speed == 0) return refusal(kSpeedSetting, source, text);
+  return *speed;
+}
+
+HostResult<bool> read_hold(std::string_view text) {
+  if (text == "0") return false;
+  if (text == "1") return true;
+  return refusal(kHoldSetting, SettingSource::environment, text);
+}
+
+TickClock start_clock(std::optional<std::uint32_t> start_ticks) {
+  return start_ticks ? TickClock::at_tick(*start_ticks) : TickClock::at_time_of_day(host_time_of_day());
+}
+
+std::uint32_t start_ticks_or_now(std::optional<std::uint32_t> start_ticks) {
+  return start_clock(start_ticks).ticks_at(Nanos(0));
+}
+
+}  // namespace outro

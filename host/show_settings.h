@@ -1,0 +1,48 @@
+// The settings of the show that the programs take, outro from the environment, outro-render from
+// its options and the web page from its URL: one reader, one spelling and one message for each.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "host/host_result.h"
+#include "platform/tick_clock.h"
+
+namespace outro {
+
+// A setting as the two programs name it, and what its value must be.
+struct SettingName {
+  std::string_view variable;  // outro's environment variable
+  std::string_view option;    // outro-render's option; empty where it has none
+  std::string_view expected;  // completes "must be ..." and "expected ..."
+  std::string_view parameter = {};  // the web page's URL parameter; empty where it has none
+};
+
+inline constexpr SettingName kStartTicksSetting{"OUTRO_START_TICKS", "--start-ticks", "a tick count from 0 to 1573039",
+                                                "ticks"};
+inline constexpr SettingName kSpeedSetting{"OUTRO_SPEED", "--speed",
+                                           "pixel stores per second (a positive whole number) or max", "speed"};
+inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
+
+// Where a value came from: the refusal names the setting as the user gave it.
+enum class SettingSource { environment, command_line, url };
+
+// "OUTRO_SPEED must be ..., not "x"", "--speed: expected ... (got "x")" or "the URL's speed must
+// be ..., not "x"".
+HostError refusal(const SettingName& setting, SettingSource source, std::string_view value);
+
+// Decimal digits only (leading zeros allowed), below the ticks of a day.
+HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source);
+// "max" gives 0 (drawing takes no emulated time); else a positive whole number in decimal digits.
+HostResult<std::uint64_t> read_speed(std::string_view text, SettingSource source);
+// "1" holds the final screen until a key, "0" ends at once.
+HostResult<bool> read_hold(std::string_view text);
+
+// The timer at the start of the show: on the boundary of the tick set, else at the host's time of
+// day now.
+TickClock start_clock(std::optional<std::uint32_t> start_ticks);
+// The tick count at the start, for runs on virtual time.
+std::uint32_t start_ticks_or_now(std::optional<std::uint32_t> start_ticks);
+
+}  // namespace outro
