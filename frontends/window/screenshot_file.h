@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "frontends/host_result.h"
+#include "host/host_result.h"
 
 namespace outro {
 
