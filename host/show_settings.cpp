@@ -46,10 +46,10 @@ HostResult<std::uint64_t> read_speed(std::string_view text, SettingSource source
   return *speed;
 }
 
-HostResult<bool> read_hold(std::string_view text) {
+HostResult<bool> read_on_off(const SettingName& setting, std::string_view text, SettingSource source) {
   if (text == "0") return false;
   if (text == "1") return true;
-  return refusal(kHoldSetting, SettingSource::environment, text);
+  return refusal(setting, source, text);
 }
 
 TickClock start_clock(std::optional<std::uint32_t> start_ticks) {

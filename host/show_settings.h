@@ -24,6 +24,7 @@ inline constexpr SettingName kStartTicksSetting{"OUTRO_START_TICKS", "--start-ti
 inline constexpr SettingName kSpeedSetting{"OUTRO_SPEED", "--speed",
                                            "pixel stores per second (a positive whole number) or max", "speed"};
 inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
+inline constexpr SettingName kCrtSetting{"OUTRO_CRT", "--crt", "0 or 1", "crt"};
 
 // Where a value came from: the refusal names the setting as the user gave it.
 enum class SettingSource { environment, command_line, url };
@@ -36,8 +37,9 @@ HostError refusal(const SettingName& setting, SettingSource source, std::string_
 HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source);
 // "max" gives 0 (drawing takes no emulated time); else a positive whole number in decimal digits.
 HostResult<std::uint64_t> read_speed(std::string_view text, SettingSource source);
-// "1" holds the final screen until a key, "0" ends at once.
-HostResult<bool> read_hold(std::string_view text);
+// "1" or "0" for a setting that is on or off: OUTRO_HOLD (hold the final screen until a key, or end
+// at once), OUTRO_CRT (the monitor look, or the sharp picture).
+HostResult<bool> read_on_off(const SettingName& setting, std::string_view text, SettingSource source);
 
 // The timer at the start of the show: on the boundary of the tick set, else at the host's time of
 // day now.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pipeline/crt_afterglow.h"
+#include "pipeline/nearest_look.h"
 
 namespace outro {
 
@@ -27,6 +28,11 @@ PixelRect united(const PixelRect& a, const PixelRect& b) {
 }
 
 }  // namespace
+
+std::unique_ptr<PictureLook> screen_look(bool crt) {
+  if (crt) return std::make_unique<CrtLook>();
+  return std::make_unique<NearestLook>();
+}
 
 CrtLook::CrtLook() = default;
 

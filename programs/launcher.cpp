@@ -30,6 +30,7 @@ struct HostSettings {
   std::optional<std::uint32_t> start_ticks;
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool hold = true;
+  bool crt = false;  // the monitor look
   WindowPainterKind renderer = WindowPainterKind::automatic;
   std::optional<std::string> snapshot_directory;
 };
@@ -57,9 +58,14 @@ HostResult<HostSettings> read_settings() {
     settings.stores_per_second = *read;
   }
   if (const char* hold = env("OUTRO_HOLD")) {
-    const HostResult<bool> read = read_hold(hold);
+    const HostResult<bool> read = read_on_off(kHoldSetting, hold, SettingSource::environment);
     if (!read) return read.error();
     settings.hold = *read;
+  }
+  if (const char* crt = env("OUTRO_CRT")) {
+    const HostResult<bool> read = read_on_off(kCrtSetting, crt, SettingSource::environment);
+    if (!read) return read.error();
+    settings.crt = *read;
   }
   if (const char* renderer = env("OUTRO_RENDERER")) {
     const std::optional<WindowPainterKind> parsed = parse_window_painter_kind(renderer);
@@ -133,7 +139,7 @@ int run_program() {
   std::unique_ptr<LiveFrontEnd> front_end;
   if (settings->display.empty() || settings->display == "window") {
     try {
-      front_end = try_open(open_window_front_end(settings->renderer));
+      front_end = try_open(open_window_front_end(settings->renderer, settings->crt));
     } catch (const HostQuit&) {
       return 0;  // ended by a signal while the window was being shown
     }

@@ -4,7 +4,7 @@
 
 namespace outro {
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind) {
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind, bool) {
   return HostError{"this build has no window"};
 }
 

@@ -62,6 +62,9 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
     EXPECT_EQ(o.stores_per_second, c.speed) << c.line;
   }
   EXPECT_EQ(parse("--snapshots s --credits c")->options.credits_directory, "c");
+  EXPECT_FALSE(parse("--frames d")->options.crt);
+  EXPECT_TRUE(parse("--frames d --crt")->options.crt);
+  EXPECT_FALSE(parse("--frames d --crt=1").ok()) << "a switch without a value";
   EXPECT_TRUE(!parse("--bogus --help").ok() && parse("--video a.mp4 --help")->help);
   EXPECT_TRUE(!parse("--bogus --version").ok() && parse("--video a.mp4 --version")->version);
 }

@@ -200,6 +200,31 @@ TEST_F(RenderTool, TheSameOptionsGiveIdenticalFramesAndSnapshots) {
   }
 }
 
+TEST_F(RenderTool, TheMonitorLookGivesTheSameRgbFramesOnEveryRunAndLeavesSnapshotsAsTheyAre) {
+  const auto run_into = [&](const std::string& name, bool crt) {
+    std::vector<std::string> args = {"--frames",    at(name + "-frames").string(),
+                                     "--snapshots", at(name + "-snapshots").string(),
+                                     "--size",      "320x240"};
+    if (crt) args.push_back("--crt");
+    return render(args);
+  };
+  for (const auto& [name, crt] : {std::pair{"sharp", false}, {"crt", true}, {"crt-again", true}}) {
+    const ProgramRun run = run_into(name, crt);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const std::vector<std::string> frames = file_names(at("crt-frames"));
+  ASSERT_EQ(frames, file_names(at("sharp-frames")));
+  for (const std::string& name : frames) {
+    const auto crt = file_bytes(at("crt-frames") / name);
+    ASSERT_EQ(crt, file_bytes(at("crt-again-frames") / name)) << name;
+    ASSERT_GT(crt.size(), 25u);
+    ASSERT_EQ(crt[25], 2) << name << ": PNG colour type 2, RGB";
+  }
+  for (const std::string& name : file_names(at("sharp-snapshots"))) {
+    ASSERT_EQ(file_bytes(at("crt-snapshots") / name), file_bytes(at("sharp-snapshots") / name)) << name;
+  }
+}
+
 TEST_F(RenderTool, SnapshotsNameEveryPauseSceneEndAndTheFinalScreen) {
   const ProgramRun run = render({"--snapshots", at("snapshots").string(), "--speed", "max"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -373,7 +398,7 @@ TEST_F(RenderTool, HelpListsEveryOption) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   for (const char* option : {"--video", "--frames", "--snapshots", "--fps", "--size", "--start-ticks", "--speed",
-                             "--credits", "--help", "--version"}) {
+                             "--credits", "--crt", "--help", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

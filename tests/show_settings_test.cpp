@@ -76,21 +76,26 @@ TEST(ShowSettings, SpeedIsMaxOrAPositiveWholeNumber) {
                                   read_speed);
 }
 
-TEST(ShowSettings, HoldIsZeroOrOne) {
+TEST(ShowSettings, HoldAndCrtAreZeroOrOne) {
   const Spelling<bool> spellings[] = {{"0", false},           {"1", true},           {"false", std::nullopt},
                                       {"no", std::nullopt},   {"00", std::nullopt},  {" 0", std::nullopt},
                                       {"01", std::nullopt},   {"true", std::nullopt}, {"yes", std::nullopt},
                                       {"2", std::nullopt},    {"", std::nullopt}};
-  for (const Spelling<bool>& s : spellings) {
-    SCOPED_TRACE(s.text);
-    const HostResult<bool> got = read_hold(s.text);
-    ASSERT_EQ(got.ok(), s.value.has_value());
-    if (got.ok()) {
-      EXPECT_EQ(*got, *s.value);
-    } else {
-      EXPECT_EQ(got.error().message, "OUTRO_HOLD must be 0 or 1, not \"" + std::string(s.text) + "\"");
+  for (const SettingName& setting : {kHoldSetting, kCrtSetting}) {
+    for (const Spelling<bool>& s : spellings) {
+      SCOPED_TRACE(::testing::Message() << setting.variable << "=" << s.text);
+      const HostResult<bool> got = read_on_off(setting, s.text, SettingSource::environment);
+      ASSERT_EQ(got.ok(), s.value.has_value());
+      if (got.ok()) {
+        EXPECT_EQ(*got, *s.value);
+      } else {
+        EXPECT_EQ(got.error().message,
+                  std::string(setting.variable) + " must be 0 or 1, not \"" + std::string(s.text) + "\"");
+      }
     }
   }
+  EXPECT_EQ(read_on_off(kCrtSetting, "on", SettingSource::url).error().message,
+            "the URL's crt must be 0 or 1, not \"on\"");
 }
 
 TEST(ShowSettings, RefusalsNameTheSettingAsTheUserGaveIt) {
@@ -131,6 +136,7 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
   } cases[] = {
       {"OUTRO_HOLD", "false", "outro: OUTRO_HOLD must be 0 or 1, not \"false\"\n"},
       {"OUTRO_HOLD", " 0", "outro: OUTRO_HOLD must be 0 or 1, not \" 0\"\n"},
+      {"OUTRO_CRT", "yes", "outro: OUTRO_CRT must be 0 or 1, not \"yes\"\n"},
       {"OUTRO_START_TICKS", "1573040",
        "outro: OUTRO_START_TICKS must be a tick count from 0 to 1573039, not \"1573040\"\n"},
       {"OUTRO_SPEED", "fast",

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "files/png_file.h"
+#include "pipeline/crt_look.h"
 
 namespace outro {
 
@@ -16,20 +17,28 @@ IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height) {
   return scaled;
 }
 
-FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write)
+FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write, bool crt)
     : width_(width),
       height_(height),
       write_(std::move(write)),
       most_encoding_(2 * static_cast<std::size_t>(threads)),
-      workers_(threads) {}
+      workers_(threads) {
+  if (crt) crt_.emplace(kRgb24, screen_look(true));
+}
 
 HostStatus FramePngEncoder::add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed) {
   Pending frame{index, {}};
+  std::shared_ptr<const std::vector<std::uint8_t>> rgb;
+  if (crt_) {
+    changed = !crt_->update(picture->frame(), width_, height_).empty();
+    if (changed) rgb = std::make_shared<const std::vector<std::uint8_t>>(crt_->pixels().begin(), crt_->pixels().end());
+  }
   if (changed) {
     while (encoding_ >= most_encoding_) {
       if (HostStatus written = write_done(true); !written) return written;
     }
-    frame.png = workers_.run([picture = std::move(picture), width = width_, height = height_] {
+    frame.png = workers_.run([picture = std::move(picture), rgb = std::move(rgb), width = width_, height = height_] {
+      if (rgb) return encode_rgb_png(width, height, *rgb);
       return encode_indexed_png(scaled_picture(*picture, width, height));
     });
     ++encoding_;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,12 +25,14 @@ class FramePngEncoder {
   // Writes one frame's file; called in frame order, on the thread that calls add() and finish().
   using Write = std::function<HostStatus(std::uint64_t index, std::span<const std::uint8_t> png)>;
 
-  // Frames are scaled to width x height; `threads` encode at once.
-  FramePngEncoder(int width, int height, int threads, Write write);
+  // Frames are scaled to width x height; `threads` encode at once. With `crt` the frames are drawn
+  // with the monitor look, in order on the calling thread (its afterglow goes from frame to frame),
+  // and written as RGB PNGs.
+  FramePngEncoder(int width, int height, int threads, Write write, bool crt = false);
 
   // Frame `index` shows `picture` (native size) or, with `changed` false, the previous frame's
-  // picture, whose file is written again. Writes the frames finished so far; waits while twice as
-  // many frames as there are threads are being encoded, which bounds the memory.
+  // picture, whose file is written again (unless the monitor look's afterglow still fades). Writes the frames finished
+  // so far; waits while twice as many frames as there are threads are being encoded, which bounds the memory.
   HostStatus add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed);
   // Waits for every frame and writes it.
   HostStatus finish();
@@ -45,7 +48,8 @@ class FramePngEncoder {
   int width_;
   int height_;
   Write write_;
-  std::size_t encoding_ = 0;  // pending frames with a file being encoded
+  std::optional<PictureImage> crt_;  // the monitor look's frames
+  std::size_t encoding_ = 0;         // pending frames with a file being encoded
   std::size_t most_encoding_;
   std::deque<Pending> pending_;
   std::vector<std::uint8_t> last_png_;

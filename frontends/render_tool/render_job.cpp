@@ -122,7 +122,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     if (!staged) return fail(with_option("--video", staged.error()));
     video_file.emplace(std::move(staged).value());
     const HostStatus started = encoder.start(*ffmpeg, video_file->fd(), *options.video, options.video_format,
-                                             options.width, options.height, options.frame_rate());
+                                             options.width, options.height, options.frame_rate(), options.crt);
     if (!started) return fail(started);
   }
   std::optional<FrameFiles> frame_files;
@@ -133,7 +133,8 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     frame_files.emplace(std::move(opened).value());
     frame_encoder.emplace(
         options.width, options.height, available_cores(),
-        [&](std::uint64_t index, std::span<const std::uint8_t> png) { return frame_files->write(index, png); });
+        [&](std::uint64_t index, std::span<const std::uint8_t> png) { return frame_files->write(index, png); },
+        options.crt);
   }
   const auto frames_written = [](HostStatus written) {
     if (!written) throw OutputFailed{"--frames: " + written.error().message};

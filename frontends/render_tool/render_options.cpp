@@ -119,6 +119,10 @@ HostResult<RenderCommandLine> parse_render_command_line(std::span<const std::str
       return result;
     }
     if (!arg.starts_with("--")) return HostError{"unexpected argument \"" + std::string(arg) + "\"; try --help"};
+    if (arg == kCrtSetting.option) {
+      result.options.crt = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     if (std::find(kValuedOptions.begin(), kValuedOptions.end(), name) == kValuedOptions.end()) {
@@ -161,6 +165,9 @@ Frames:
   --size WxH         output size with a 4:3 aspect (default 1280x960, at most 3200x2400, where
                      ffmpeg needs under 2 GB of memory); every screen mode is scaled to it by
                      nearest neighbour, as a 4:3 monitor shows it
+  --crt              the monitor look instead of sharp pixels: the mode's scanlines (400, or 480
+                     in 640x480), a beam that widens with brightness, a shadow mask from 1920
+                     pixels wide and the phosphors' afterglow (20 ms); frames are then RGB PNGs
 
 The show:
   --start-ticks N    timer ticks since midnight at the start, 0 to 1573039 (default: now);

@@ -47,6 +47,7 @@ struct RenderOptions {
   std::optional<std::uint32_t> start_ticks;  // none: from the host's time of day
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   std::filesystem::path credits_directory = ".";
+  bool crt = false;  // the monitor look (pipeline/crt_look.h) instead of sharp pixels
 
   FrameRate frame_rate() const;
   bool samples_frames() const { return video.has_value() || frames_directory.has_value(); }

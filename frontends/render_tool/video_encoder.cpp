@@ -96,7 +96,7 @@ HostError VideoEncoder::failure(const std::string& what) const {
 }
 
 HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
-                               VideoFormat format, int width, int height, FrameRate rate) {
+                               VideoFormat format, int width, int height, FrameRate rate, bool crt) {
   shown_ = shown;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failure(std::strerror(errno));
@@ -131,7 +131,7 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
     return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned.error));
   }
   child_ = spawned.pid;
-  stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_);
+  stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_, crt);
   return {};
 }
 

@@ -37,9 +37,10 @@ class VideoEncoder {
   ~VideoEncoder();
 
   // Starts `ffmpeg` (no shell is involved) writing into the open file `output_fd`, which messages
-  // call `shown`. A broken pipe shows as a failed write: the program ignores SIGPIPE (program_entry.h).
+  // call `shown`; with `crt` the frames have the monitor look. A broken pipe shows as a failed write: the program
+  // ignores SIGPIPE (program_entry.h).
   HostStatus start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
-                   VideoFormat format, int width, int height, FrameRate rate);
+                   VideoFormat format, int width, int height, FrameRate rate, bool crt = false);
   // Queues one frame of the native `picture` for the video (see VideoStream); `changed` false sends
   // the previous frame's bytes again. A signal throws Interrupted.
   HostStatus write(std::shared_ptr<const HeldPicture> picture, bool changed);

@@ -14,6 +14,8 @@
 #include <new>
 #include <utility>
 
+#include "pipeline/crt_look.h"
+
 namespace outro {
 
 PageBuffer::PageBuffer(std::size_t bytes) : size_(bytes) {
@@ -30,13 +32,14 @@ PageBuffer::~PageBuffer() {
   if (data_ != nullptr) ::munmap(data_, size_);
 }
 
-VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt)
+VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt)
     : pipe_(std::move(pipe)),
       stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       width_(width),
       height_(height),
       interrupt_(interrupt) {
   if (stop_.get() < 0) throw std::bad_alloc();
+  if (crt) crt_.emplace(kRgb24, screen_look(true));
   ::fcntl(pipe_.get(), F_SETPIPE_SZ, kPipeBytes);  // refused beyond the system's limits: the size stays
   const int pipe_bytes = ::fcntl(pipe_.get(), F_GETPIPE_SZ);
   pipe_bytes_ = pipe_bytes > 0 ? static_cast<std::uint64_t>(pipe_bytes) : 65536;
@@ -125,7 +128,14 @@ void VideoStream::run() {
 }
 
 bool VideoStream::send_frame(const Frame& frame) {
-  if (frame.changed || last_ == nullptr) {
+  if (crt_) {
+    // A repeated picture changes too while the afterglow fades.
+    if (!crt_->update(frame.picture->frame(), width_, height_).empty() || last_ == nullptr) {
+      Buffer& buffer = free_buffer();
+      std::copy(crt_->pixels().begin(), crt_->pixels().end(), buffer.rgb.data());
+      last_ = &buffer;
+    }
+  } else if (frame.changed || last_ == nullptr) {
     Buffer& buffer = free_buffer();
     const OutputImage target{buffer.rgb.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * 3, kRgb24};
     buffer.pipeline.draw(frame.picture->frame(), target, {0, 0, width_, height_});

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "files/new_file.h"
@@ -43,8 +44,9 @@ class PageBuffer {
 // enlarged to 1 MiB where the system allows, so that ffmpeg reads a frame in a few calls.
 class VideoStream {
  public:
-  // Takes over `pipe`, the write end of ffmpeg's standard input; frames are width x height RGB.
-  VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt);
+  // Takes over `pipe`, the write end of ffmpeg's standard input; frames are width x height RGB,
+  // with `crt` drawn with the monitor look, one look from frame to frame for its afterglow.
+  VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt = false);
   // Stops the stream's thread at once, even in a blocked write, and closes the pipe.
   ~VideoStream();
   VideoStream(const VideoStream&) = delete;
@@ -96,8 +98,9 @@ class VideoStream {
   const int width_, height_;
   const RunInterrupt& interrupt_;
   std::vector<Buffer> buffers_;
-  Buffer* last_ = nullptr;  // the buffer of the frame sent last
-  std::uint64_t sent_ = 0;  // bytes handed to the pipe
+  std::optional<PictureImage> crt_;  // the monitor look's frames, copied into the buffers
+  Buffer* last_ = nullptr;           // the buffer of the frame sent last
+  std::uint64_t sent_ = 0;           // bytes handed to the pipe
   std::uint64_t pipe_bytes_;
 
   std::mutex mutex_;

@@ -5,6 +5,7 @@
 
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_painter.h"
+#include "pipeline/crt_look.h"
 #include "pipeline/picture_pipeline.h"
 
 namespace outro {
@@ -37,7 +38,8 @@ class SurfacePainter final : public WindowPainter {
     if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
     const OutputImage target{static_cast<std::uint8_t*>(canvas->pixels), canvas->w, canvas->h, canvas->pitch,
                              pixel_format_of(canvas->format)};
-    const std::vector<PixelRect>& drawn = pipeline_.draw(shown, target, place, window_lost);
+    const std::vector<PixelRect>& drawn = pipeline_.draw(shown, target, place, window_lost || look_changed_);
+    look_changed_ = false;
     if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     rects_.clear();
     for (const PixelRect& r : drawn) rects_.push_back({r.x, r.y, r.width, r.height});
@@ -50,6 +52,12 @@ class SurfacePainter final : public WindowPainter {
     }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
+
+  void use_crt(bool on) override {
+    pipeline_ = PicturePipeline(screen_look(on));
+    look_changed_ = true;
+  }
+  bool settling() const override { return pipeline_.settling(); }
 
  private:
   // The surface itself when it has 32-bit pixels of 8-bit channels, else a 32-bit copy of its size
@@ -72,6 +80,7 @@ class SurfacePainter final : public WindowPainter {
   SDL_Window* window_;
   SDL_Surface* shadow_ = nullptr;
   PicturePipeline pipeline_;
+  bool look_changed_ = false;
   IndexedFrame blank_;
   std::vector<SDL_Rect> rects_;
 };

@@ -19,6 +19,7 @@
 #include "frontends/window/window_showing.h"
 #include "host/host_signals.h"
 #include "host/real_time.h"
+#include "pipeline/crt_afterglow.h"
 
 namespace outro {
 
@@ -46,7 +47,7 @@ KeyPress key_press_of(const SDL_Keysym& key) {
 
 class WindowFrontEnd final : public LiveFrontEnd {
  public:
-  explicit WindowFrontEnd(WindowPainterKind renderer) : renderer_choice_(renderer) {}
+  WindowFrontEnd(WindowPainterKind renderer, bool crt) : crt_(crt), renderer_choice_(renderer) {}
   ~WindowFrontEnd() override { stop(); }
 
   HostStatus start() {
@@ -70,8 +71,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
     keys_.clear();
   }
 
+  // An unchanged frame is dropped, but with the monitor look not before its afterglow has faded.
   void present(const FinishedFrame& frame) override {
-    if (!frame.changed()) return;
+    if (!afterglow_frames_.draws(frame.at(), frame.changed(), crt_.load())) return;
     {
       std::lock_guard lock(mutex_);
       pending_.hold(frame);
@@ -89,8 +91,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
     outro::wait_readable(fd, signals_.wake(), [this] { check_quit(); });
   }
 
-  // Unchanged frames are dropped at once, and the window follows resizes on its own thread.
-  bool wants_every_refresh() const override { return false; }
+  // Unchanged frames are dropped (but for the afterglow's fading), and the window follows resizes on
+  // its own thread.
+  bool wants_every_refresh() const override { return afterglow_frames_.fading(crt_.load()); }
   bool holds_final_screen() const override { return true; }
   void finish(const FinishedFrame&) override {}
 
@@ -182,25 +185,33 @@ class WindowFrontEnd final : public LiveFrontEnd {
       case SDL_QUIT: closed_.store(true); return false;
       case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
-      case SDL_KEYDOWN: handle_key(event.key); return false;
+      case SDL_KEYDOWN: return handle_key(event.key);
       default: return false;
     }
   }
 
-  void handle_key(const SDL_KeyboardEvent& event) {
+  // Returns whether the window must be drawn again whole (the monitor look was switched).
+  bool handle_key(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& key = event.keysym;
     const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
     if (key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT))) {
       if (!event.repeat) toggle_full_screen();
-      return;
+      return false;
     }
     if (key.scancode == SDL_SCANCODE_F12 || key.scancode == SDL_SCANCODE_PRINTSCREEN) {
       if (!event.repeat && shown_.picture.width > 0) save_shown_picture();
-      return;
+      return false;
     }
-    if (is_modifier_or_lock(key.scancode)) return;
+    if (key.scancode == SDL_SCANCODE_F9) {
+      if (event.repeat) return false;
+      crt_.store(!crt_.load());
+      painter_->use_crt(crt_.load());
+      return true;
+    }
+    if (is_modifier_or_lock(key.scancode)) return false;
     std::lock_guard lock(mutex_);
     keys_.push_back(key_press_of(key));
+    return false;
   }
 
   void toggle_full_screen() {
@@ -218,6 +229,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // Show's thread.
   RealTime clock_;
   HostSignals signals_;
+  AfterglowFrames afterglow_frames_;
 
   // Shared, under mutex_.
   std::mutex mutex_;
@@ -225,6 +237,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   bool pending_fresh_ = false;
   std::deque<KeyPress> keys_;
   std::atomic<bool> closed_{false};
+  std::atomic<bool> crt_;  // the monitor look is on; F9 switches it
   std::atomic<bool> stopping_{false};
   Uint32 wake_event_ = 0;  // set before the window reports itself open
 
@@ -238,8 +251,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
 }  // namespace
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer) {
-  auto front_end = std::make_unique<WindowFrontEnd>(renderer);
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer, bool crt) {
+  auto front_end = std::make_unique<WindowFrontEnd>(renderer, crt);
   if (HostStatus started = front_end->start(); !started) return started.error();
   return std::unique_ptr<LiveFrontEnd>(std::move(front_end));
 }

@@ -9,8 +9,8 @@
 
 namespace outro {
 
-// Opens the window, reaching the screen the way `renderer` says, or says why no display can be
-// opened.
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer);
+// Opens the window, reaching the screen the way `renderer` says, with the monitor look if `crt` (F9
+// switches it), or says why no display can be opened.
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer, bool crt);
 
 }  // namespace outro

@@ -16,9 +16,14 @@ class WindowPainter {
   // Shows the frame's picture (nothing yet if it is empty: black) placed by picture_rect.
   // `window_lost`: the window's contents must be drawn whole (exposed, resized, full screen toggled).
   virtual void paint(const PictureFrame& frame, bool window_lost) = 0;
+  // Switches the monitor look (crt_look.h) on or off; the next paint draws the window whole.
+  virtual void use_crt(bool on) = 0;
+  // Whether the look would still change the picture if it stayed as it is (its afterglow fading).
+  virtual bool settling() const = 0;
 };
 
-// Through SDL's renderer (the painter owns it): a texture at the picture's size, scaled by the GPU.
+// Through SDL's renderer (the painter owns it): a texture at the picture's size, scaled by the GPU;
+// with the monitor look, at the place's size as the look draws it.
 std::unique_ptr<WindowPainter> make_gpu_painter(SDL_Renderer* renderer);
 // Through the window's surface, without OpenGL: drawn at the window's size by the pipeline, only the
 // changed parts sent to the display.
