@@ -52,7 +52,8 @@ ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::o
   options.directory = folder.path();
   options.terminal_fd = pty.slave();
   options.environment = environment;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "OUTRO_HOLD", "OUTRO_SNAPSHOTS", "COLORTERM", "TMUX"})
+  options.environment.try_emplace("OUTRO_HOLD", "0");
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "OUTRO_SNAPSHOTS", "COLORTERM", "TMUX"})
     options.environment.try_emplace(name, std::nullopt);
   options.environment.try_emplace("OUTRO_DISPLAY", "terminal");
   options.environment.try_emplace("OUTRO_SPEED", "max");

@@ -53,13 +53,14 @@ class TerminalShow : public ::testing::Test {
   // Records the exit status of the command before it.
   static constexpr const char* kRecordStatus = "; echo $? > status.part && mv status.part status";
 
-  void start(bool with_credits = true) {
+  // With `hold`, OUTRO_HOLD is left at its default (1).
+  void start(bool with_credits = true, bool hold = false) {
     if (with_credits) folder_.write("surpri~1.txt", "alpha\r\nbeta\r\n");
     const std::string dir = folder_.path().string();
     folder_.write("run.sh", "cd " + shell_quoted(dir) +
                                 " || exit 1\n"
                                 "unset OUTRO_HOLD OUTRO_SNAPSHOTS\n" +
-                                outro_command() + kRecordStatus +
+                                (hold ? "" : "export OUTRO_HOLD=0\n") + outro_command() + kRecordStatus +
                                 "\n"
                                 "exec sleep 600\n");
     pane_ = std::make_unique<TmuxPane>(folder_.path(), 100, 40, "sh " + shell_quoted(dir + "/run.sh"));
@@ -73,7 +74,7 @@ class TerminalShow : public ::testing::Test {
     pane_ = std::make_unique<TmuxPane>(
         folder_.path(), 100, 40,
         "cd " + shell_quoted(folder_.path().string()) +
-            " && unset OUTRO_HOLD OUTRO_SNAPSHOTS && PS1='$ ' exec bash --norc --noprofile -i");
+            " && export OUTRO_HOLD=0 && unset OUTRO_SNAPSHOTS && PS1='$ ' exec bash --norc --noprofile -i");
     ASSERT_TRUE(pane_->started());
     ASSERT_TRUE(eventually([&] { return has_row(pane_->rows(), "$"); }, kReactionTimeout)) << "no prompt";
     pane_->send_keys(shell_quoted(outro_command()) + " Enter");
@@ -151,6 +152,20 @@ TEST_F(TerminalShow, WholeShowInCharactersAndPicturesFollowingResizesEndsOnThePr
 
   EXPECT_EQ(exit_status(), 0);
   // The normal screen holds what a prompt would show after the show: its last text screen only.
+  EXPECT_EQ(non_empty(pane_->rows()), std::vector<std::string>{"POWER FAILURE..."});
+  expect_terminal_restored();
+}
+
+TEST_F(TerminalShow, TheFinalScreenIsHeldUntilAKeyByDefault) {
+  start(true, true);
+  const auto final_screen_held = [&] {
+    return pane_->query("#{alternate_on}") == "1" && has_row(pane_->rows(), std::string(10, ' ') + "POWER FAILURE...");
+  };
+  ASSERT_TRUE(eventually(final_screen_held, kShowTimeout)) << "the final screen was not held";
+  EXPECT_FALSE(exit_status(1s)) << "ended without a key";
+  EXPECT_TRUE(final_screen_held());
+  pane_->send_keys("x");
+  EXPECT_EQ(exit_status(kReactionTimeout), 0);
   EXPECT_EQ(non_empty(pane_->rows()), std::vector<std::string>{"POWER FAILURE..."});
   expect_terminal_restored();
 }

@@ -98,7 +98,8 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     });
   }
 
-  bool holds_final_screen() const override { return false; }
+  // The final screen stays on the alternate screen until a key, where keys can be typed at all.
+  bool holds_final_screen() const override { return tty_.reads_keys(); }
 
   void finish(const FinishedFrame& final_screen) override {
     writer_.stop(kStopTimeoutMs);

@@ -49,6 +49,8 @@ class TtySession {
   // Bytes typed since the last call (never blocks, whatever the terminal's mode); empty when the
   // input is no terminal.
   std::string read_available();
+  // Whether keys can be read at all: the input is a terminal.
+  bool reads_keys() const { return input_fd_ >= 0; }
   TerminalSize size() const;
   // The terminal's suspend character (normally Ctrl+Z), or -1 when it has none.
   int suspend_character() const { return suspend_character_; }
