@@ -8,9 +8,7 @@ void Keyboard::key_pressed(const KeyPress& key) {
     request_break();
     return;
   }
-  if (count_ < kBufferKeys) {
-    buffer_[count_++] = static_cast<std::uint16_t>(key.scan_code << 8 | key.ascii);
-  }
+  if (count_ < kBufferKeys) ++count_;
 }
 
 }  // namespace outro

@@ -1,7 +1,6 @@
 // The keyboard as the show sees it: the Ctrl+Break flag and the BIOS buffer of waiting keys.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +35,7 @@ class Keyboard {
   static constexpr std::size_t kBufferKeys = 15;  // the BIOS ring holds 15 keys; more are dropped
 
   std::atomic<bool> break_requested_{false};
-  std::array<std::uint16_t, kBufferKeys> buffer_{};
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;  // keys in the buffer; the show never reads one, so only their number is kept
 };
 
 }  // namespace outro

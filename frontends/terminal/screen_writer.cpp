@@ -155,7 +155,6 @@ void ScreenWriter::write_out(const std::string& bytes) {
       return;
     }
     rest.remove_prefix(static_cast<std::size_t>(written));
-    bytes_written_ += written;
     if (rest.empty()) return;
     int timeout_ms = -1;
     {

@@ -59,10 +59,6 @@ class ScreenWriter {
   void submit(ScreenJob&& job);
   // Without escapes, and while stopped: the lines that bring the printed rows up to `grid`.
   std::string plain_lines(const CharacterGrid& grid) { return log_.lines_for(plain_rows(grid, charset_)); }
-  // Whether the terminal has stopped taking output (it was closed).
-  bool terminal_gone() const { return gone_.load(); }
-  // Bytes written to the terminal so far.
-  long long bytes_written() const { return bytes_written_.load(); }
 
  private:
   enum class Shown { unknown, characters, picture };
@@ -96,9 +92,8 @@ class ScreenWriter {
   bool stopping_ = false;                                // guarded by mutex_
   std::chrono::steady_clock::time_point stop_deadline_;  // guarded by mutex_
   std::atomic<bool> busy_{false};
-  std::atomic<bool> gone_{false};
+  std::atomic<bool> gone_{false};  // the terminal stopped taking output (it was closed)
   std::atomic<long long> next_picture_ns_{0};
-  std::atomic<long long> bytes_written_{0};
 };
 
 }  // namespace outro
