@@ -74,35 +74,63 @@ struct Deflater {
   ~Deflater() { deflateEnd(&stream); }
 };
 
-// Deflates the rows, each behind filter byte 0, into IDAT chunks.
-void put_image_data(std::vector<std::uint8_t>& out, int height, const std::uint8_t* rows, std::size_t row_bytes) {
-  std::vector<std::uint8_t> filtered;
-  filtered.reserve((row_bytes + 1) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    filtered.push_back(0);
-    filtered.insert(filtered.end(), rows + y * row_bytes, rows + (y + 1) * row_bytes);
+// The zlib stream of the image data cut into IDAT chunks as libpng cuts it: kIdatBytes each, the
+// last one the rest, which is empty when the stream fills the chunks exactly.
+class IdatWriter {
+ public:
+  IdatWriter(std::vector<std::uint8_t>& out, std::size_t image_bytes) : out_(out), image_bytes_(image_bytes) {}
+
+  // Deflates what `stream` holds, with `flush` (Z_FINISH for the last input).
+  void deflate_input(z_stream& stream, int flush) {
+    while (true) {
+      stream.next_out = buffer_ + used_;
+      stream.avail_out = static_cast<uInt>(kIdatBytes - used_);
+      const int status = deflate(&stream, flush);
+      if (status != Z_STREAM_END && status != Z_BUF_ERROR) throw_on_failure(status);
+      used_ = kIdatBytes - stream.avail_out;
+      if (used_ == kIdatBytes) {
+        put();
+      } else if (status == Z_STREAM_END || (flush == Z_NO_FLUSH && stream.avail_in == 0)) {
+        break;
+      }
+    }
+    if (flush == Z_FINISH) put();
   }
+
+ private:
+  void put() {
+    if (first_ && used_ >= 2) shrink_zlib_header(buffer_, image_bytes_);
+    first_ = false;
+    put_chunk(out_, "IDAT", buffer_, used_);
+    used_ = 0;
+  }
+
+  std::vector<std::uint8_t>& out_;
+  std::size_t image_bytes_;
+  std::uint8_t buffer_[kIdatBytes];
+  std::size_t used_ = 0;
+  bool first_ = true;
+};
+
+// Deflates the rows, each behind filter byte 0, into IDAT chunks, a row at a time: the stream is
+// the same however its input is split.
+void put_image_data(std::vector<std::uint8_t>& out, int height, const std::uint8_t* rows, std::size_t row_bytes) {
+  const std::size_t image_bytes = (row_bytes + 1) * static_cast<std::size_t>(height);
   Deflater deflater;
   z_stream& stream = deflater.stream;
-  throw_on_failure(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits_for(filtered.size()), 8,
-                                Z_DEFAULT_STRATEGY));
-  stream.next_in = filtered.data();
-  stream.avail_in = static_cast<uInt>(filtered.size());
-  std::uint8_t buffer[kIdatBytes];
-  for (bool first = true;; first = false) {
-    stream.next_out = buffer;
-    stream.avail_out = kIdatBytes;
-    const int status = deflate(&stream, Z_FINISH);
-    if (status != Z_STREAM_END) throw_on_failure(status);
-    const std::size_t produced = kIdatBytes - stream.avail_out;
-    if (first && produced >= 2) shrink_zlib_header(buffer, filtered.size());
-    put_chunk(out, "IDAT", buffer, produced);
-    if (status == Z_STREAM_END) {
-      // A full buffer at the stream's end still gets the empty chunk libpng writes after it.
-      if (produced == kIdatBytes) put_chunk(out, "IDAT", buffer, 0);
-      return;
-    }
+  throw_on_failure(
+      deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits_for(image_bytes), 8, Z_DEFAULT_STRATEGY));
+  IdatWriter idat(out, image_bytes);
+  std::uint8_t filter = 0;
+  for (int y = 0; y < height; ++y) {
+    stream.next_in = &filter;
+    stream.avail_in = 1;
+    idat.deflate_input(stream, Z_NO_FLUSH);
+    stream.next_in = const_cast<std::uint8_t*>(rows + y * row_bytes);
+    stream.avail_in = static_cast<uInt>(row_bytes);
+    idat.deflate_input(stream, Z_NO_FLUSH);
   }
+  idat.deflate_input(stream, Z_FINISH);
 }
 
 std::vector<std::uint8_t> encode(int width, int height, std::uint8_t colour_type, const std::vector<Rgb8>& palette,

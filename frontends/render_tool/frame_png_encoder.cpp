@@ -1,6 +1,7 @@
 // The ordered PNG queue: each new picture scaled and encoded by a worker, repeated ones written again.
 #include "frontends/render_tool/frame_png_encoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -15,6 +16,11 @@ IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height) {
   PicturePipeline().draw(picture.frame(), {scaled.pixels.data(), width, height, width, kIndexed8},
                          {0, 0, width, height});
   return scaled;
+}
+
+int frame_threads(int width, int height) {
+  const std::size_t picture_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  return static_cast<int>(std::clamp<std::size_t>(kWorkingPictureBytes / picture_bytes, 1, available_cores()));
 }
 
 FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write, bool crt)

@@ -20,6 +20,11 @@ namespace outro {
 // The picture as a frame file shows it: palette indices at width x height.
 IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height);
 
+// Threads for frames of width x height: one per core, fewer where their pictures (one each while
+// it encodes) would take more than kWorkingPictureBytes.
+inline constexpr std::size_t kWorkingPictureBytes = std::size_t{256} << 20;
+int frame_threads(int width, int height);
+
 class FramePngEncoder {
  public:
   // Writes one frame's file; called in frame order, on the thread that calls add() and finish().

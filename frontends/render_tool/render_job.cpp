@@ -12,7 +12,6 @@
 #include "frontends/render_tool/frame_sampler.h"
 #include "frontends/render_tool/progress_bar.h"
 #include "frontends/render_tool/video_encoder.h"
-#include "frontends/render_tool/worker_threads.h"
 #include "host/run_interrupt.h"
 #include "host/show_settings.h"
 #include "offscreen/offscreen_run.h"
@@ -132,7 +131,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     if (!opened) return fail(with_option("--frames", opened.error()));
     frame_files.emplace(std::move(opened).value());
     frame_encoder.emplace(
-        options.width, options.height, available_cores(),
+        options.width, options.height, frame_threads(options.width, options.height),
         [&](std::uint64_t index, std::span<const std::uint8_t> png) { return frame_files->write(index, png); },
         options.crt);
   }
