@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the page into build-web/site/ (or $OUTRO_WEB_BUILD_DIR/site/): index.html, page.js, outro.js
-# and outro.wasm, a folder that any static web server can serve. Installs what is missing first.
+# Builds the page into build-web/site/ (or $OUTRO_WEB_BUILD_DIR/site/): index.html, page.js, credits.js,
+# icon.png, outro.js and outro.wasm, a folder that any static web server can serve. Installs what is missing first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OUTRO_WEB_BUILD_DIR:-$root/build-web}"
@@ -20,11 +20,26 @@ if [ ! -s "$host/font_data.cpp" ] || [ "$font_file" -nt "$host/font_data.cpp" ] 
   mv "$host/font_data.cpp.part" "$host/font_data.cpp"
 fi
 
+# The page's icon, made from the globe scene's last picture as the installed icon is; the icon maker
+# needs libpng, so it too runs natively.
+icon_source="$root/docs/stills/4-globes.png"
+if [ ! -x "$host/make_icon" ] || [ -n "$(find "$root/tools/make_icon.cpp" "$root/pipeline" "$root/platform" -newer "$host/make_icon" -print -quit)" ]; then
+  c++ -std=c++20 -O2 -Wall -Wextra -Werror -I"$root" -o "$host/make_icon.part" "$root/tools/make_icon.cpp" \
+    "$root"/pipeline/*.cpp "$root"/platform/*.cpp "$host/font_data.cpp" -lpng
+  mv "$host/make_icon.part" "$host/make_icon"
+fi
+if [ ! -s "$host/icon.png" ] || [ "$icon_source" -nt "$host/icon.png" ] || [ "$host/make_icon" -nt "$host/icon.png" ]; then
+  "$host/make_icon" "$icon_source" -4 -4 109 48 "$host/icon.png.part"
+  mv "$host/icon.png.part" "$host/icon.png"
+fi
+
 # emcc finds Debian's JavaScript parser (node-acorn) there even when another node comes first on PATH.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-# The page has neither the window nor the terminal, and the tests run natively.
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_FRONTENDS=OFF \
-  -DOUTRO_FONT_SOURCE="$host/font_data.cpp" >/dev/null
+# The page has neither the window nor the terminal, and the tests run natively. Its arithmetic is
+# double: wasm's long double is binary128 in software, which the size budget cannot carry, and a
+# whole show's pictures are the same with either (scripts/test-variants.sh; tests/web/).
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_FRONTENDS=OFF -DOUTRO_EXTENDED=double \
+  -DOUTRO_FONT_SOURCE="$host/font_data.cpp" -DOUTRO_PAGE_ICON="$host/icon.png" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 echo "The page is in $build/site. Serve it with"
 echo "  cd $build/site && python3 -m http.server --bind 127.0.0.1 8000"

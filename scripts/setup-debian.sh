@@ -21,8 +21,8 @@ packages_for() {
       echo dpkg-dev file lintian desktop-file-utils appstream man-db ;;
     format)  # the formatting check of changed lines (scripts/check-format.sh)
       echo clang-format python3 ;;
-    web)  # the page: emscripten (with node-acorn), and the font embedder that runs natively (zlib)
-      echo emscripten node-acorn g++ cmake make zlib1g-dev console-data ;;
+    web)  # the page: emscripten (with node-acorn), and the font embedder (zlib) and icon maker (libpng) that run natively
+      echo emscripten node-acorn g++ cmake make zlib1g-dev libpng-dev console-data ;;
     web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten)
       echo chromium ;;
     *)

@@ -1,4 +1,5 @@
-// The page around the show: canvas, controls, keys, dropped files, and what the show reports.
+// The page around the show: canvas, controls, keys, files and links, pause, pictures and recordings,
+// and what the show reports.
 "use strict";
 
 (() => {
@@ -8,15 +9,22 @@
   const kPlayVisitorFile = 2;
 
   const body = document.body;
-  const stage = document.getElementById("stage");
-  const canvas = document.getElementById("screen");
+  const byId = (id) => document.getElementById(id);
+  const stage = byId("stage");
+  const canvas = byId("screen");
   const context = canvas.getContext("2d", { alpha: false });
-  const message = document.getElementById("message");
-  const playAgain = document.getElementById("play-again");
-  const pauseButton = document.getElementById("pause");
-  const fileInput = document.getElementById("credits-file");
-  const snapshotList = document.getElementById("snapshots");
+  const message = byId("message");
+  const playAgain = byId("play-again");
+  const pauseButton = byId("pause");
+  const embedControl = byId("embed-control");
+  const recordButton = byId("record");
+  const fileInput = byId("credits-file");
+  const creditsText = byId("credits-text");
+  const ownNote = byId("own-note");
+  const offer = byId("offer");
+  const snapshotList = byId("snapshots");
   const parameters = new URLSearchParams(location.search);
+  const credits = window.outroCredits;
 
   let breakPresses = 0;
   // The show's clock stands still while paused; pausedMs is the time it stood still before.
@@ -25,12 +33,25 @@
   let pausedByHiding = false;  // the pause came with a hidden page and ends when it is shown
   let wakeShow = null;  // ends the show's current wait at once
   let playRequest = 0;
-  let visitorFile = new Uint8Array(0);
+  let visitorFile = new Uint8Array(0);  // the credits of the requested play, when the visitor's
+  let playingFile = null;  // the credits of the current play: null for the shipped ones
+  let requestedFile = null;
+  let glyphs = null;  // code page 437 as the program shows it
   let showStartMs = 0;
   let pendingDigests = 0;
+  let recordNextPlay = false;
+  let recorder = null;
 
   function setMessage(text) {
     message.textContent = text;
+  }
+
+  // A fault of the page itself: a plain message and a way out, instead of a frozen picture.
+  function fail(text) {
+    byId("fatal-text").textContent = text;
+    byId("fatal").hidden = false;
+    body.dataset.state = "failed";
+    byId("reload").focus();
   }
 
   // The show waits on the page (wait); anything it must see at once ends that wait.
@@ -38,9 +59,11 @@
     if (wakeShow) wakeShow();
   }
 
-  function requestPlay(kind) {
+  function requestPlay(kind, file = playingFile) {
     playRequest = kind;
-    playAgain.hidden = true;
+    requestedFile = file;
+    if (file) visitorFile = file;
+    setPaused(false);
     wake();
   }
 
@@ -49,14 +72,21 @@
     if (paused) {
       pausedSince = performance.now();
       pausedByHiding = byHiding;
+      if (recorder?.state === "recording") recorder.pause();
     } else {
       pausedMs += performance.now() - pausedSince;
       pausedSince = null;
+      if (recorder?.state === "paused") recorder.resume();
     }
     body.dataset.paused = String(paused);
     pauseButton.textContent = paused ? "Resume" : "Pause";
     pauseButton.setAttribute("aria-pressed", String(paused));
+    showEmbedControl();
     wake();
+  }
+
+  function togglePause() {
+    setPaused(pausedSince === null);
   }
 
   function pressBreak() {
@@ -72,56 +102,166 @@
     }
   }
 
+  // outro-YYYYMMDD-HHMMSS.EXT at the local time, as the native program names its screenshots.
+  function fileName(extension, at = new Date()) {
+    const two = (n) => String(n).padStart(2, "0");
+    return `outro-${at.getFullYear()}${two(at.getMonth() + 1)}${two(at.getDate())}-` +
+           `${two(at.getHours())}${two(at.getMinutes())}${two(at.getSeconds())}.${extension}`;
+  }
+
+  function save(blob, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+  }
+
+  // The offer to convert a file whose line ends or text the show would not read as intended.
+  function offerConversion(bytes, name) {
+    const reasons = credits.needsConversion(bytes);
+    offer.hidden = reasons.length === 0 || !glyphs;
+    if (offer.hidden) return;
+    byId("offer-text").textContent =
+      `${name} has ${reasons.join(" and ")}. It plays byte for byte as the PC reads it: one long line ` +
+      `with ◙ for each line end and other glyphs for accents. Converted, it has CR LF line ends and code page 437.`;
+    byId("convert").onclick = () => {
+      offer.hidden = true;
+      creditsText.value = credits.decode(bytes, glyphs);
+      playText();
+    };
+  }
+
   async function playFile(file) {
     if (!file) return;
     if (file.size > kLargestCreditsBytes) {
       setMessage(`${file.name} is larger than ${kLargestCreditsBytes / 1024 / 1024} MiB: too large to play here`);
       return;
     }
+    let bytes;
     try {
-      visitorFile = new Uint8Array(await file.arrayBuffer());
+      bytes = new Uint8Array(await file.arrayBuffer());
     } catch (error) {
       setMessage(`cannot read ${file.name}: ${error.message}`);
       return;
     }
     setMessage("");
-    requestPlay(kPlayVisitorFile);
+    offerConversion(bytes, file.name);
+    requestPlay(kPlayVisitorFile, bytes);
   }
 
-  function hex(bytes) {
-    return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+  // The text box as the file the show reads.
+  function typedFile() {
+    const { bytes, missing } = credits.encode(creditsText.value, glyphs);
+    ownNote.textContent = missing.length === 0 ? "" :
+      `No glyph on the PC's screen for ${missing.map((c) => `“${c}”`).join(" ")}: shown as “?”.`;
+    return bytes;
+  }
+
+  function playText() {
+    if (glyphs) requestPlay(kPlayVisitorFile, typedFile());
+  }
+
+  async function copyLink() {
+    const link = new URL(location.href);
+    link.hash = "";
+    if (playingFile) {
+      const fragment = await credits.toFragment(playingFile);
+      if (fragment === null) {
+        setMessage(`These credits are larger than ${credits.kLargestLinkBytes / 1024} KiB: too large for a link. ` +
+                   "Send the file instead.");
+        return;
+      }
+      link.hash = fragment;
+    }
+    history.replaceState(null, "", link);
+    byId("link").textContent = link.href;
+    try {
+      await navigator.clipboard.writeText(link.href);
+      setMessage("");
+    } catch {
+      setMessage("The browser did not let the page copy: the link is below.");
+    }
+  }
+
+  function startRecording() {
+    recordNextPlay = false;
+    const type = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
+    const chunks = [];
+    const name = fileName("webm");
+    recorder = new MediaRecorder(canvas.captureStream(), { mimeType: type, videoBitsPerSecond: 8_000_000 });
+    recorder.ondataavailable = (event) => chunks.push(event.data);
+    recorder.onstop = () => {
+      save(new Blob(chunks, { type: "video/webm" }), name);
+      body.dataset.recorded = name;
+    };
+    recorder.start();
+    recordButton.textContent = "Recording…";
+    body.dataset.recording = "true";
+  }
+
+  function stopRecording() {
+    if (!recorder) return;
+    if (recorder.state !== "inactive") recorder.stop();
+    recorder = null;
+    recordButton.textContent = "Record a play";
+    delete body.dataset.recording;
+  }
+
+  function showEmbedControl() {
+    embedControl.textContent = body.dataset.state === "ended" ? "Play again" : pausedSince === null ? "Pause" : "Resume";
   }
 
   // Ctrl with Pause/Break or Scroll Lock is the PC's Ctrl+Break (some systems report Ctrl+Pause as
-  // "Cancel"); F11 toggles full screen. Every other key stays the browser's.
+  // "Cancel"); Space pauses; F (which browsers leave to the page, unlike F11) toggles full screen.
+  // Keys on a control or in the text box are theirs; every other key stays the browser's.
   document.addEventListener("keydown", (event) => {
     const breakKey = event.code === "Pause" || event.code === "ScrollLock" || event.key === "Cancel";
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    const onControl = event.target.closest?.("button, input, textarea, select, a, summary");
     if (event.ctrlKey && breakKey) {
       event.preventDefault();
       if (!event.repeat) pressBreak();
-    } else if (event.key === " " && !event.ctrlKey && !event.altKey && !event.metaKey &&
-               !event.target.closest("button, input, textarea, select, a, label")) {
-      // Space on a control is that control's; elsewhere it pauses and resumes the show.
+    } else if (plain && event.key === " " && !onControl) {
       event.preventDefault();
-      if (!event.repeat) setPaused(pausedSince === null);
-    } else if (event.key === "F11") {
+      if (!event.repeat) togglePause();
+    } else if ((plain && (event.key === "f" || event.key === "F") && !event.target.closest?.("textarea")) ||
+               event.key === "F11") {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
     }
   });
-  stage.addEventListener("dblclick", toggleFullScreen);
-  pauseButton.addEventListener("click", () => setPaused(pausedSince === null));
+  stage.addEventListener("dblclick", (event) => {
+    if (event.target === canvas || event.target === stage) toggleFullScreen();
+  });
+  pauseButton.addEventListener("click", togglePause);
+  embedControl.addEventListener("click", () => (body.dataset.state === "ended" ? requestPlay(kPlayAgain) : togglePause()));
   // A hidden page pauses the show (its timers would crawl at one a second) and resumes it where it
   // was when shown again, unless the visitor had paused it.
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") setPaused(true, true);
     else if (pausedByHiding) setPaused(false);
   });
-  document.getElementById("full-screen").addEventListener("click", toggleFullScreen);
+  byId("full-screen").addEventListener("click", toggleFullScreen);
+  byId("break").addEventListener("click", pressBreak);
+  byId("reload").addEventListener("click", () => location.reload());
   playAgain.addEventListener("click", () => requestPlay(kPlayAgain));
+  byId("choose-file").addEventListener("click", () => fileInput.click());
   fileInput.addEventListener("change", () => {
     playFile(fileInput.files[0]);
     fileInput.value = "";
+  });
+  byId("play-text").addEventListener("click", playText);
+  byId("save-text").addEventListener("click", () => glyphs && save(new Blob([typedFile()]), "surpri~1.txt"));
+  byId("copy-link").addEventListener("click", copyLink);
+  byId("save-picture").addEventListener("click", () => canvas.toBlob((png) => save(png, fileName("png")), "image/png"));
+  recordButton.addEventListener("click", () => {
+    if (recorder) {
+      stopRecording();
+    } else {
+      recordNextPlay = true;
+      requestPlay(kPlayAgain);
+    }
   });
   document.addEventListener("dragover", (event) => {
     event.preventDefault();
@@ -134,9 +274,17 @@
     playFile(event.dataTransfer.files[0]);
   });
 
+  function hex(bytes) {
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+  }
+
   // Called by the show's code (page_bridge.cpp).
   const outroPage = {
     parameter: (name) => parameters.get(name),
+
+    codePage(characters) {
+      glyphs = Array.from(characters);
+    },
 
     clockMs: () => (pausedSince ?? performance.now()) - pausedMs,
 
@@ -176,34 +324,43 @@
     takePlayRequest() {
       const kind = playRequest;
       playRequest = 0;
+      playingFile = requestedFile;
       return kind;
     },
 
     visitorFile: () => visitorFile,
 
     showStarted() {
+      stopRecording();
+      if (recordNextPlay) startRecording();
       showStartMs = performance.now();
       setMessage("");
       snapshotList.replaceChildren();
       body.dataset.state = "playing";
       body.dataset.plays = String(Number(body.dataset.plays || 0) + 1);
       delete body.dataset.exitStatus;
+      playAgain.textContent = "Restart";
+      showEmbedControl();
     },
 
     showEnded(exitStatus, errorLine, emulatedMs, heapBytes) {
+      stopRecording();
       body.dataset.showMs = (performance.now() - showStartMs).toFixed(1);
       body.dataset.emulatedMs = emulatedMs.toFixed(1);
       body.dataset.heapBytes = String(heapBytes);
       body.dataset.exitStatus = String(exitStatus);
       body.dataset.state = "ended";
       if (errorLine) setMessage(errorLine);
-      playAgain.hidden = false;
+      playAgain.textContent = "Play again";
+      showEmbedControl();
     },
 
     showMessage(text) {
       setMessage(text);
       body.dataset.state = "stopped";
     },
+
+    fail,
 
     // Snapshot moments are listed only with ?snapshots=1, each with the SHA-256 of its palette
     // indices, its palette and, on the text screen, its rows.
@@ -224,10 +381,40 @@
     },
   };
 
+  body.classList.remove("no-script");
+  if (parameters.get("embed") === "1") body.classList.add("embed");
+
+  // Before the program starts: the credits of a link, and with reduced motion the visitor's go.
+  const beforeStart = [];
+  if (location.hash) {
+    beforeStart.push(credits.fromFragment(location.hash).then((carried) => {
+      if (carried?.bytes) {
+        requestPlay(kPlayVisitorFile, carried.bytes);
+      } else if (carried?.problem) {
+        setMessage(`${carried.problem}: the shipped credits play instead.`);
+      }
+    }));
+  }
+  if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
+    const notice = byId("notice");
+    notice.hidden = false;
+    body.dataset.state = "waiting";
+    beforeStart.push(new Promise((go) => byId("start").addEventListener("click", () => {
+      notice.hidden = true;
+      go();
+    })));
+    byId("start").focus();
+  }
+
+  window.addEventListener("error", (event) => fail(`The page stopped: ${event.message}. Reloading starts it afresh.`));
+  window.addEventListener("unhandledrejection", (event) => fail(`The page stopped: ${event.reason}. Reloading starts it afresh.`));
+
   // Browsers do not let a page opened from a file fetch its .wasm: say so instead of staying black.
   if (location.protocol === "file:") {
     setMessage("This page must be served over HTTP to run: in its folder, python3 -m http.server " +
                "--bind 127.0.0.1 8000, then open http://127.0.0.1:8000/");
+    body.dataset.state = "stopped";
+    return;
   }
 
   window.Module = {
@@ -235,6 +422,21 @@
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onAbort: (what) => setMessage("the show stopped: " + what),
+    preRun: [() => {
+      if (beforeStart.length === 0) return;
+      addRunDependency("page");
+      Promise.all(beforeStart).then(() => removeRunDependency("page"));
+    }],
+    onAbort: (what) => fail(/wasm|fetch|instantiate/i.test(String(what)) ?
+      "The show's program (outro.wasm) could not be loaded: the page's folder is incomplete or the " +
+      "connection broke. Reloading tries again." :
+      `The show stopped: ${what}. Reloading starts it afresh.`),
   };
+
+  const program = document.createElement("script");
+  program.src = "outro.js";
+  program.async = true;
+  program.onerror = () => fail("The show's program (outro.js) could not be loaded: the page's folder is " +
+                               "incomplete or the connection broke. Reloading tries again.");
+  body.append(program);
 })();

@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include "platform/cp437.h"
+
 namespace outro::page {
 
 namespace {
@@ -43,6 +45,10 @@ EM_JS(void, js_show_ended, (int exit_status, const char* error_line, double emul
 });
 
 EM_JS(void, js_show_message, (const char* text), { Module.outroPage.showMessage(UTF8ToString(text)); });
+
+EM_JS(void, js_fail, (const char* text), { Module.outroPage.fail(UTF8ToString(text)); });
+
+EM_JS(void, js_code_page, (const char* glyphs), { Module.outroPage.codePage(UTF8ToString(glyphs)); });
 
 EM_JS(void, js_snapshot, (const char* name, const std::uint8_t* pixels, int width, int height,
                           const std::uint8_t* palette, int palette_bytes, const char* text_rows), {
@@ -96,6 +102,14 @@ void show_ended(int exit_status, const std::string& error_line, double emulated_
 }
 
 void show_message(const std::string& text) { js_show_message(text.c_str()); }
+
+void fail(const std::string& text) { js_fail(text.c_str()); }
+
+void tell_code_page() {
+  std::string codes(256, '\0');
+  for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = static_cast<char>(code);
+  js_code_page(cp437_to_utf8(codes).c_str());
+}
 
 void snapshot(const std::string& name, std::span<const std::uint8_t> pixels, int width, int height,
               std::span<const std::uint8_t> palette_rgb, const std::string& text_rows) {

@@ -43,6 +43,10 @@ void show_started();
 void show_ended(int exit_status, const std::string& error_line, double emulated_ms, std::size_t heap_bytes);
 // A message for the visitor that no show picture carries (a setting that cannot be read).
 void show_message(const std::string& text);
+// A fault of the program itself: the page shows `text` with a way to reload it.
+void fail(const std::string& text);
+// Tells the page the 256 glyphs of code page 437, for the text the visitor types or brings.
+void tell_code_page();
 
 // A snapshot moment: the picture as palette indices, its palette as R, G, B bytes, and for text
 // screens the grid's rows as UTF-8 lines.

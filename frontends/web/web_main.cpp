@@ -82,7 +82,8 @@ int play_on_request(const PageSettings& settings) {
     if (settings.snapshots) snapshots.emplace();
     return PlayPlan{start_clock(settings.start_ticks), credits, snapshots ? &*snapshots : nullptr};
   };
-  std::filesystem::path credits = kShippedCredits;
+  // A link's credits are the first play's request.
+  std::filesystem::path credits = page::play_requested() ? next_credits(kShippedCredits) : kShippedCredits;
   SessionPlan plan;
   plan.first = play_with(credits);
   plan.machine.stores_per_second = settings.stores_per_second;
@@ -108,6 +109,7 @@ int play_on_request(const PageSettings& settings) {
 }  // namespace outro
 
 int main() {
+  outro::page::tell_code_page();
   const auto settings = outro::read_page_settings();
   if (!settings) {
     outro::page::show_message(settings.error().message);
@@ -116,7 +118,8 @@ int main() {
   try {
     return outro::play_on_request(settings.value());
   } catch (const std::exception& fault) {
-    outro::page::show_message(std::string("internal error: ") + fault.what());
+    outro::page::fail(std::string("The show stopped by an internal error (") + fault.what() +
+                      "). Reloading starts it afresh.");
     return outro::kInternalErrorStatus;
   }
 }

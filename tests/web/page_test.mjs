@@ -20,6 +20,8 @@ const nativeDir = process.env.OUTRO_BUILD_DIR || join(root, "build");
 const outro = join(nativeDir, "outro");
 const shippedCredits = join(root, "data");
 
+// Everything the page loads.
+const kSiteFiles = ["index.html", "page.js", "credits.js", "icon.png", "outro.js", "outro.wasm"];
 const kShowBudgetMs = 60_000;  // virtual time enough for a whole show and the held final screen
 const kTestClockMs = 120_000;  // how long the test waits for the page on its own clock
 const kCase = { timeout: 300_000 };  // a hung browser fails its case instead of the whole run
@@ -29,7 +31,7 @@ let browser;
 const scratch = mkdtempSync(join(tmpdir(), "outro-web-test-"));
 
 before(async () => {
-  for (const file of ["index.html", "page.js", "outro.js", "outro.wasm"]) {
+  for (const file of kSiteFiles) {
     assert.ok(existsSync(join(siteDir, file)), `${file} missing in ${siteDir}: run scripts/build-web.sh`);
   }
   assert.ok(existsSync(outro), `${outro} missing: build the native programs first`);
@@ -422,8 +424,8 @@ describe("the page", () => {
     await closeTab(page);
   });
 
-  test(".wasm and .js weigh at most 100 KB gzipped together", kCase, () => {
-    const gzipped = ["outro.wasm", "outro.js", "page.js"].reduce(
+  test("everything the page loads weighs at most 100 KB gzipped", kCase, () => {
+    const gzipped = kSiteFiles.reduce(
       (sum, file) => sum + gzipSync(readFileSync(join(siteDir, file)), { level: 9 }).length, 0);
     assert.ok(gzipped <= 100_000, `${gzipped} bytes gzipped`);
   });
@@ -442,8 +444,11 @@ describe("the page", () => {
     await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
     const local = requests.filter((url) => url.startsWith(site.url));
     assert.deepEqual(requests, local);
-    assert.deepEqual(new Set(local.map((url) => new URL(url).pathname)),
-                     new Set(["/", "/page.js", "/outro.js", "/outro.wasm"]));
+    // Headless Chromium fetches no icon; everything else is fetched.
+    const files = new Set(["/", ...kSiteFiles.filter((file) => file !== "index.html").map((file) => `/${file}`)]);
+    const fetched = new Set(local.map((url) => new URL(url).pathname));
+    assert.deepEqual([...fetched].filter((path) => !files.has(path)), []);
+    assert.deepEqual([...files].filter((path) => path !== "/icon.png" && !fetched.has(path)), []);
     await closeTab(page);
   });
 
