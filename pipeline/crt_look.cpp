@@ -3,8 +3,8 @@
 #include "pipeline/crt_look.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "pipeline/crt_afterglow.h"
 #include "pipeline/nearest_look.h"
@@ -164,7 +164,7 @@ PixelRect CrtLook::reach_of(PixelRect native, int width, int height) {
   return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
 }
 
-void CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light, std::int16_t* squares) const {
+void CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light) const {
   const std::uint16_t* source = glow_.data() + 3 * static_cast<std::size_t>(native_row) * width_;
   const int taps = columns_.taps();
   constexpr std::int32_t kRound = ColumnTaps::kOne / 2;
@@ -188,16 +188,14 @@ void CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light, st
       }
     }
   }
-  const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
-  for (std::size_t i = 0; i < samples; ++i) squares[i] = static_cast<std::int16_t>((light[i] * light[i]) >> 15);
 }
 
 const std::int16_t* CrtLook::filtered_row(int native_row, int x0, int x1) {
   const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
   const std::size_t slot = static_cast<std::size_t>(native_row) % slot_row_.size();
-  std::int16_t* light = slots_.data() + slot * 2 * samples;
+  std::int16_t* light = slots_.data() + slot * samples;
   if (slot_row_[slot] != native_row) {
-    filter_row(native_row, x0, x1, light, light + samples);
+    filter_row(native_row, x0, x1, light);
     slot_row_[slot] = native_row;
   }
   return light;
@@ -210,7 +208,7 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
   const int y0 = std::max(region.y - place.y, 0), y1 = std::min(region.y + region.height - place.y, place.height);
   if (x1 <= x0 || y1 <= y0) return;
   const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
-  slots_.resize(slot_row_.size() * 2 * samples);
+  slots_.resize(slot_row_.size() * samples);
   std::fill(slot_row_.begin(), slot_row_.end(), -1);
   sums_.resize(samples);
   linear_.resize(samples);
@@ -220,27 +218,31 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
     const BeamTap* taps = rows_.taps(y);
     for (int k = 0; k < rows_.tap_count(y); ++k) {
       const std::int16_t* light = filtered_row(taps[k].row, x0, x1);
-      const std::int16_t* squares = light + samples;
-      const std::int16_t dark = taps[k].dark, extra = taps[k].bright_extra;
+      // The tap's weight for light E is dark + bright_extra * E (in 16 bits: the high half of
+      // 2 * bright_extra * E), and its light that weight times E.
+      const std::int16_t dark = taps[k].dark;
+      const std::int16_t extra2 = static_cast<std::int16_t>(2 * taps[k].bright_extra);
+      const auto weight = [&](std::int16_t e) { return static_cast<std::int16_t>(dark + ((extra2 * e) >> 16)); };
       if (k == 0) {
-        for (std::size_t i = 0; i < samples; ++i) sums[i] = dark * light[i] + extra * squares[i];
+        for (std::size_t i = 0; i < samples; ++i) sums[i] = weight(light[i]) * light[i];
       } else {
-        for (std::size_t i = 0; i < samples; ++i) sums[i] += dark * light[i] + extra * squares[i];
+        for (std::size_t i = 0; i < samples; ++i) sums[i] += weight(light[i]) * light[i];
       }
     }
     if (rows_.tap_count(y) == 0) std::fill(sums, sums + samples, 0);
-    // Linear light, shadow mask, clipped to 0 .. white: every value from white up encodes as 255.
+    // Linear light, shadow mask, clipped to white: every value from white up encodes as 255. No
+    // tap gives negative light (dark >= 0, dark + bright_extra >= 0, E^2 <= E).
     std::uint16_t* linear = linear_.data();
     if (mask_) {
       for (int x = x0, i = 0; x < x1; ++x) {
         for (int c = 0; c < 3; ++c, ++i) {
           const int masked = (((sums[i] + kHalf) >> 13) * kMask[x & 1][c] + kHalf) >> 13;
-          linear[i] = static_cast<std::uint16_t>(std::clamp(masked, 0, kLinearWhite));
+          linear[i] = static_cast<std::uint16_t>(std::min(masked, kLinearWhite));
         }
       }
     } else {
       for (std::size_t i = 0; i < samples; ++i) {
-        linear[i] = static_cast<std::uint16_t>(std::clamp((sums[i] + kHalf) >> 13, 0, kLinearWhite));
+        linear[i] = static_cast<std::uint16_t>(std::min((sums[i] + kHalf) >> 13, kLinearWhite));
       }
     }
     write_row(linear_.data(), x1 - x0, target.format,
@@ -250,24 +252,24 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
 
 void CrtLook::write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const {
   const std::uint8_t* encoding = light_.encoding();
-  if (format.layout != PixelLayout::packed32) {  // rgb24
-    for (int i = 0; i < 3 * count; ++i) out[i] = encoding[linear[i]];
-  } else if (std::endian::native == std::endian::little && format.red_shift == 0 && format.green_shift == 8 &&
-             format.blue_shift == 16 && (format.fill & 0x00FFFFFFu) == 0) {
-    const std::uint8_t fill = static_cast<std::uint8_t>(format.fill >> 24);  // bytes R, G, B, fill
+  // One 32-bit store a pixel; the usual channel orders with shifts known to the compiler.
+  const auto words = [&](auto red_shift, auto green_shift, auto blue_shift) {
     for (int x = 0; x < count; ++x, linear += 3, out += 4) {
-      out[0] = encoding[linear[0]];
-      out[1] = encoding[linear[1]];
-      out[2] = encoding[linear[2]];
-      out[3] = fill;
-    }
-  } else {
-    for (int x = 0; x < count; ++x, linear += 3, out += 4) {
-      const std::uint32_t word = format.fill | std::uint32_t{encoding[linear[0]]} << format.red_shift |
-                                 std::uint32_t{encoding[linear[1]]} << format.green_shift |
-                                 std::uint32_t{encoding[linear[2]]} << format.blue_shift;
+      const std::uint32_t word = format.fill | std::uint32_t{encoding[linear[0]]} << red_shift |
+                                 std::uint32_t{encoding[linear[1]]} << green_shift |
+                                 std::uint32_t{encoding[linear[2]]} << blue_shift;
       std::memcpy(out, &word, 4);
     }
+  };
+  using Shift = std::integral_constant<int, 0>;
+  if (format.layout != PixelLayout::packed32) {  // rgb24
+    for (int i = 0; i < 3 * count; ++i) out[i] = encoding[linear[i]];
+  } else if (format.red_shift == 0 && format.green_shift == 8 && format.blue_shift == 16) {
+    words(Shift{}, std::integral_constant<int, 8>{}, std::integral_constant<int, 16>{});
+  } else if (format.red_shift == 16 && format.green_shift == 8 && format.blue_shift == 0) {
+    words(std::integral_constant<int, 16>{}, std::integral_constant<int, 8>{}, Shift{});
+  } else {
+    words(format.red_shift, format.green_shift, format.blue_shift);
   }
 }
 

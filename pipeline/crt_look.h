@@ -52,7 +52,7 @@ class CrtLook final : public PictureLook {
 
  private:
   void prepare_output(int width, int height);
-  void filter_row(int native_row, int x0, int x1, std::int16_t* light, std::int16_t* squares) const;
+  void filter_row(int native_row, int x0, int x1, std::int16_t* light) const;
   const std::int16_t* filtered_row(int native_row, int x0, int x1);
   void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
 
@@ -75,7 +75,7 @@ class CrtLook final : public PictureLook {
   bool mask_ = false;
   int reach_px_ = 0;
 
-  // Filtered native rows over the columns being drawn: light and its square, a ring of slots.
+  // Filtered native rows over the columns being drawn, a ring of slots.
   std::vector<std::int16_t> slots_;
   std::vector<int> slot_row_;
   std::vector<std::int32_t> sums_;     // one output row's light, in the beam's units

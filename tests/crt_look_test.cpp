@@ -269,8 +269,12 @@ TEST(CrtLook, MirroredPicturesGiveMirroredLight) {
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
         for (int ch = 0; ch < 3; ++ch) {
-          ASSERT_NEAR(out.at(x, y, ch), out.at(c.width - 1 - x, y, ch), 1) << x << "," << y;
-          ASSERT_NEAR(out.at(x, y, ch), out.at(x, c.height - 1 - y, ch), 1) << x << "," << y;
+          // Within one step, or both black (at most 2: one step of the fixed-point light there).
+          const int v = out.at(x, y, ch);
+          const int across = out.at(c.width - 1 - x, y, ch), down = out.at(x, c.height - 1 - y, ch);
+          ASSERT_TRUE(std::abs(v - across) <= 1 || std::max(v, across) <= 2)
+              << x << "," << y << ": " << v << " " << across;
+          ASSERT_TRUE(std::abs(v - down) <= 1 || std::max(v, down) <= 2) << x << "," << y << ": " << v << " " << down;
         }
       }
     }
@@ -518,8 +522,8 @@ TEST(CrtLook, BytesAreTheSameInEveryBuild) {
   std::fill(rgb.begin(), rgb.begin() + 320 * 100, Rgb8{});
   look.take_picture(rgb, 320, 200, 400, 30ms);
   hashes.push_back(hash_of(draw_whole(look, 1280, 960).rgb));
-  EXPECT_EQ(hashes, (std::vector<std::uint64_t>{0x182f8748bb5e2a1full, 0x610c96e34d7796d3ull, 0xc50c92feaf2efc2aull,
-                                                0xc144d32846c5b289ull}));
+  EXPECT_EQ(hashes, (std::vector<std::uint64_t>{0x60a26b0e700d66bfull, 0x992be6a5964f2502ull, 0xc50c92feaf2efc2aull,
+                                                0x8245d293ba8ee4b9ull}));
 }
 
 }  // namespace
