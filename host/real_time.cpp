@@ -1,5 +1,11 @@
-// Monotonic host time and absolute sleeps through clock_nanosleep.
+// Monotonic host time, absolute sleeps through clock_nanosleep and sleeps that a file descriptor ends.
 #include "host/real_time.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace outro {
 
@@ -21,6 +27,17 @@ void RealTime::sleep_until(Nanos t) const {
                           static_cast<long>(absolute % kNanosPerSecond)};
   // An absolute deadline: a wake-up by a signal ends the sleep early (EINTR), which the caller wants.
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+void RealTime::sleep_until(Nanos t, int wake_fd) const {
+  const long long left = std::max<long long>(0, (t - now()).count());
+  const timespec timeout{static_cast<time_t>(left / kNanosPerSecond), static_cast<long>(left % kNanosPerSecond)};
+  pollfd wake{wake_fd, POLLIN, 0};
+  // Like clock_nanosleep, ppoll returns early (EINTR) when a signal handler ran.
+  if (ppoll(&wake, 1, &timeout, nullptr) > 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(wake_fd, &count, sizeof count);
+  }
 }
 
 }  // namespace outro

@@ -8,18 +8,20 @@ namespace outro {
 
 void ChangedTiles::reset(const IndexedFrame& picture) { last_pixels_ = picture.pixels; }
 
-const std::vector<PixelRect>& ChangedTiles::compare(const IndexedFrame& picture) {
+const std::vector<PixelRect>& ChangedTiles::compare(const IndexedFrame& picture, RowSpan rows) {
   rects_.clear();
-  for (int tile_row = 0; tile_row * kTileSize < picture.height; ++tile_row) compare_tile_row(picture, tile_row);
+  rows = {std::max(rows.begin, 0), std::min(rows.end, picture.height)};
+  for (int tile_row = rows.begin / kTileSize; tile_row * kTileSize < rows.end; ++tile_row)
+    compare_tile_row(picture, tile_row, rows);
   return rects_;
 }
 
-void ChangedTiles::compare_tile_row(const IndexedFrame& picture, int tile_row) {
+void ChangedTiles::compare_tile_row(const IndexedFrame& picture, int tile_row, RowSpan rows) {
   const int columns = (picture.width + kTileSize - 1) / kTileSize;
   const int y0 = tile_row * kTileSize, y1 = std::min(picture.height, y0 + kTileSize);
   changed_.assign(static_cast<std::size_t>(columns), false);
   const std::size_t width = static_cast<std::size_t>(picture.width);
-  for (int y = y0; y < y1; ++y) {
+  for (int y = std::max(y0, rows.begin); y < std::min(y1, rows.end); ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * width;
     if (std::memcmp(&picture.pixels[row], &last_pixels_[row], width) == 0) continue;
     for (int c = 0; c < columns; ++c) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pipeline/output_image.h"
+#include "platform/finished_frame.h"
 #include "platform/video_decoding.h"
 
 namespace outro {
@@ -18,11 +19,11 @@ class ChangedTiles {
   void reset(const IndexedFrame& picture);
   // The rectangles (native pixels) of the tiles of `picture` that differ from the last picture
   // seen, changed tiles of one row merged; `picture` becomes the last one seen. Same size as the
-  // last one only.
-  const std::vector<PixelRect>& compare(const IndexedFrame& picture);
+  // last one only; only the rows of `rows` are compared (the others are known to be the same).
+  const std::vector<PixelRect>& compare(const IndexedFrame& picture, RowSpan rows);
 
  private:
-  void compare_tile_row(const IndexedFrame& picture, int tile_row);
+  void compare_tile_row(const IndexedFrame& picture, int tile_row, RowSpan rows);
 
   std::vector<std::uint8_t> last_pixels_;
   std::vector<bool> changed_;

@@ -27,9 +27,45 @@ void span_of(int begin, int end, int native_size, int place_size, int& out_begin
   out_end = static_cast<int>((static_cast<std::int64_t>(end) * place_size + native_size - 1) / native_size);
 }
 
+// The rows in either span, from the first to the last.
+RowSpan joined(RowSpan a, RowSpan b) {
+  if (a.begin >= a.end) return b;
+  if (b.begin >= b.end) return a;
+  return {std::min(a.begin, b.begin), std::max(a.end, b.end)};
+}
+
 }  // namespace
 
 int scanline_count(BiosMode mode) { return mode == BiosMode::planar640x480 ? 480 : 400; }
+
+void TrackedPicture::copy_rows(const IndexedFrame& from, RowSpan rows) {
+  const bool same_size = from.width == picture_.width && from.height == picture_.height;
+  if (!same_size) {
+    picture_ = from;
+    changed_ = kAllRows;
+    return;
+  }
+  picture_.palette = from.palette;
+  const int begin = std::clamp(rows.begin, 0, from.height), end = std::clamp(rows.end, begin, from.height);
+  const std::size_t row_bytes = static_cast<std::size_t>(from.width);
+  std::copy_n(from.pixels.begin() + static_cast<std::ptrdiff_t>(begin * row_bytes),
+              static_cast<std::size_t>(end - begin) * row_bytes,
+              picture_.pixels.begin() + static_cast<std::ptrdiff_t>(begin * row_bytes));
+  changed_ = joined(changed_, {begin, end});
+}
+
+void TrackedPicture::take(TrackedPicture& other) {
+  mode_ = other.mode_;
+  at_ = other.at_;
+  copy_rows(other.picture_, other.changed_);
+  other.changed_ = {};
+}
+
+PictureFrame TrackedPicture::frame() {
+  const PictureFrame frame{picture_, mode_, at_, changed_};
+  changed_ = {};
+  return frame;
+}
 
 PicturePipeline::PicturePipeline() : PicturePipeline(nullptr) {}
 PicturePipeline::PicturePipeline(std::unique_ptr<PictureLook> look)
@@ -85,7 +121,7 @@ void PicturePipeline::draw_whole(const PictureFrame& frame, const OutputImage& t
 
 void PicturePipeline::draw_changes(const PictureFrame& frame, const OutputImage& target) {
   const IndexedFrame& picture = frame.picture;
-  const std::vector<PixelRect>& changed = tiles_.compare(picture);
+  const std::vector<PixelRect>& changed = tiles_.compare(picture, frame.changed_rows);
   if (place_.empty()) return;
   if (look_->reads_rgb()) {
     for (const PixelRect& native : changed) expand_rgb(picture, native);

@@ -14,11 +14,16 @@
 
 namespace outro {
 
+// All rows of any picture.
+inline constexpr RowSpan kAllRows{0, 1 << 30};
+
 // A finished frame's picture as the pipeline takes it.
 struct PictureFrame {
   const IndexedFrame& picture;  // native size, with its palette
   BiosMode mode = BiosMode::text80x25;
   Nanos at{0};  // emulated time
+  // The rows that may differ from the last picture the pipeline was given; only these are compared.
+  RowSpan changed_rows = kAllRows;
 };
 
 inline PictureFrame picture_frame_of(const FinishedFrame& frame) { return {frame.picture(), frame.mode(), frame.at()}; }
@@ -35,6 +40,37 @@ struct HeldPicture {
     at = frame.at();
   }
   PictureFrame frame() const { return {picture, mode, at}; }
+};
+
+// A copy of finished frames' pictures kept up to date row by row, for a face that shows them on
+// another thread: it copies only the rows that changed, and remembers them until the picture is
+// next handed on, so that the pipeline compares only those.
+class TrackedPicture {
+ public:
+  // Takes the frame's picture: only its changed rows when the picture held is its version before.
+  void hold(const FinishedFrame& frame) {
+    mode_ = frame.mode();
+    at_ = frame.at();
+    const std::uint64_t version = frame.picture_version();
+    copy_rows(frame.picture(), version == version_ + 1 ? frame.changed_rows() : kAllRows);
+    version_ = version;
+  }
+  // Takes the picture of `other` (its changed rows when the sizes match), and the rows `other`
+  // had changed since it was last handed on.
+  void take(TrackedPicture& other);
+
+  const IndexedFrame& picture() const { return picture_; }
+  // The picture with the rows changed since the last call of frame() (all at the first).
+  PictureFrame frame();
+
+ private:
+  void copy_rows(const IndexedFrame& from, RowSpan rows);
+
+  IndexedFrame picture_;
+  std::uint64_t version_ = 0;  // of the frame's picture held, 0 for none
+  BiosMode mode_ = BiosMode::text80x25;
+  Nanos at_{0};
+  RowSpan changed_ = kAllRows;  // since the last frame()
 };
 
 // The lines a VGA monitor draws for a mode: 480 in 640x480, else 400 (320x200 draws each line twice).

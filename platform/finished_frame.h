@@ -1,6 +1,7 @@
 // One refresh of the emulated monitor as a front end receives it: what to show, ready to convert.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/palettes.h"
@@ -9,6 +10,12 @@
 #include "platform/video_decoding.h"
 
 namespace outro {
+
+// Rows [begin, end) of a picture.
+struct RowSpan {
+  int begin = 0, end = 0;
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
 
 // Made by the Monitor at each refresh; a front end reads it during present() and keeps no
 // reference to it.
@@ -25,8 +32,13 @@ class FinishedFrame {
   // The colours the picture indexes: 16, or 256 in mode 13h.
   const std::vector<Rgb8>& palette() const { return picture_.palette; }
   // The picture at native size (720x400 text, 640x480, 320x200) with its palette; a text screen
-  // is drawn at the first call after it changed.
+  // is drawn at the first call after it changed, only the cells whose dots changed.
   const IndexedFrame& picture() const;
+  // Counts the pictures made: one more for each picture() that differs from the one before.
+  std::uint64_t picture_version() const;
+  // The rows of picture() that may differ from the picture of the version before: all of them in
+  // the graphics modes and after a change of mode.
+  RowSpan changed_rows() const;
 
   // Text mode only: the 80x25 cells (colours are palette() indices), the cursor and its shape.
   const Vga::TextMemory& cells() const { return cells_; }
@@ -47,6 +59,18 @@ class FinishedFrame {
   bool blinking_cells_ = false;      // some cell has the blink attribute
   mutable IndexedFrame picture_;     // graphics modes: a copy of the visible video memory
   mutable bool picture_stale_ = false;
+  // Text mode: what picture_ shows (valid_ false: nothing of it), and the rows the last drawing changed.
+  struct Drawn {
+    bool valid = false;
+    Vga::TextMemory cells{};
+    CursorPosition cursor;
+    CursorShape cursor_shape;
+    RenderPhase phase;
+    RowSpan rows;
+  };
+  mutable Drawn drawn_;
+  mutable std::uint64_t version_ = 0;
+  void draw_text() const;
 };
 
 }  // namespace outro

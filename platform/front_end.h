@@ -38,6 +38,10 @@ class FrontEnd {
   // False for a front end that does nothing with an unchanged frame: within one wait, where video
   // memory stays as it is, the machine then presents only refreshes where the blink phase changes.
   virtual bool wants_every_refresh() const { return true; }
+  // True for a front end whose sleep_until returns early when a key or a request to end arrives:
+  // waiting for a key, the machine then sleeps from one blink change to the next instead of
+  // looking at every tick.
+  virtual bool wakes_for_keys() const { return false; }
   virtual void present(const FinishedFrame& frame) = 0;
   virtual void sleep_until(Nanos t) = 0;
   // Returns once `fd` can be read without blocking, or throws, as poll_keys may, when the host

@@ -8,6 +8,8 @@ namespace outro {
 namespace {
 // Bill drawing about every millisecond of emulated time, so frames sample the build-up finely.
 constexpr std::uint64_t kSyncsPerSecond = 1000;
+// The longest a wait sleeps at once.
+constexpr Nanos kLongestSleep = std::chrono::seconds(1);
 }  // namespace
 
 Machine::Machine(FrontEnd& front_end, TickClock clock, MachineConfig config)
@@ -66,6 +68,18 @@ void Machine::wait_for_tick_change() {
   bound_lag(host_now());
 }
 
+void Machine::wait_for_key() {
+  const auto key_waiting = [](const Keyboard& keyboard) {
+    return keyboard.keys_waiting() != 0 || keyboard.break_requested();
+  };
+  if (!front_end_.wakes_for_keys()) {
+    while (!key_waiting(keyboard_)) wait_for_tick_change();
+    return;
+  }
+  wait_until(Nanos::max(), key_waiting);
+  bound_lag(host_now());
+}
+
 void Machine::present(Nanos host) {
   if (front_end_.shows_frames()) front_end_.present(monitor_.refresh(vga_, host));
   // Refreshes missed while presenting are dropped: the next one is the first still ahead.
@@ -73,19 +87,22 @@ void Machine::present(Nanos host) {
   next_present_ = (std::max(host, host_now()) / period + 1) * period;
 }
 
-void Machine::wait_until(Nanos end) {
+void Machine::wait_until(Nanos end, bool (*stop)(const Keyboard&)) {
   // Nothing draws while the machine waits: after one refresh is shown, the picture can change only
   // with the blink phase, so a front end that skips unchanged frames is woken for those alone.
   Nanos unchanged_until{0};
   for (;;) {
     front_end_.poll_keys(keyboard_);
+    if (stop && stop(keyboard_)) return;
     const Nanos host = host_now();
     if (host >= end) return;
     if (host >= next_present_ && host >= unchanged_until) {
       present(host);
       if (!front_end_.wants_every_refresh()) unchanged_until = next_blink_change_after(host, vga_.mode());
     }
-    front_end_.sleep_until(host_origin_ + std::min(end, std::max(next_present_, unchanged_until)));
+    // A screen that never blinks, waited on without end, is looked at again after a second.
+    const Nanos wake = std::min(end, std::max(next_present_, unchanged_until));
+    front_end_.sleep_until(host_origin_ + std::min(wake, host + kLongestSleep));
   }
 }
 

@@ -45,6 +45,10 @@ class Machine {
   void poll_keys() { front_end_.poll_keys(keyboard_); }
   // Blocks until the tick count changes: the next tick boundary.
   void wait_for_tick_change();
+  // Blocks until a key or a break request is waiting, showing the screen as any wait does. With a
+  // front end that wakes for keys nothing but the blink changes wakes it; else it looks at every
+  // tick boundary.
+  void wait_for_key();
   // The frame the monitor shows at the emulated time now: the screen the show ended on.
   const FinishedFrame& frame_now() { return monitor_.refresh(vga_, now()); }
 
@@ -60,7 +64,8 @@ class Machine {
   Nanos host_now();               // host time since the machine was made
   bool bound_lag(Nanos host);     // keeps emulated time at most kMaxLag behind; true if it moved
   void present(Nanos host);       // hands over the refresh's frame and schedules the next one
-  void wait_until(Nanos end);     // presents frames and reads keys until host time `end`
+  // Presents frames and reads keys until host time `end`, or until `stop` (when given) is true.
+  void wait_until(Nanos end, bool (*stop)(const Keyboard&) = nullptr);
 
   FrontEnd& front_end_;
   TickClock clock_;

@@ -85,6 +85,8 @@ void Monitor::capture(const Vga& vga) {
   } else {
     picture.pixels.assign(visible_memory(vga), visible_memory(vga) + size);
     frame_.picture_stale_ = false;
+    frame_.drawn_.valid = false;  // the text drawn there is gone
+    ++frame_.version_;
   }
 }
 

@@ -29,28 +29,31 @@ bool repeats_eighth_dot(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF
 
 }  // namespace
 
+void render_text_cell(const Vga::TextMemory& cells, int row, int column, CursorPosition cursor, CursorShape shape,
+                      RenderPhase phase, std::span<std::uint8_t> pixels) {
+  const TextCell cell = cells[row * kTextColumns + column];
+  const std::uint8_t background = (cell.attribute >> 4) & 7;
+  const bool blinking = (cell.attribute & 0x80) != 0;
+  const std::uint8_t foreground = (blinking && !phase.blink_on) ? background : (cell.attribute & 15);
+  const bool cursor_here = phase.cursor_on && shape.visible() && cursor.row == row && cursor.column == column;
+  const std::uint64_t foreground_dots = foreground * kEveryByte, background_dots = background * kEveryByte;
+  for (int dy = 0; dy < 16; ++dy) {
+    const std::uint8_t bits = glyph_row(cell.code, dy);
+    const bool cursor_line = cursor_here && dy >= (shape.start & 31) && dy <= (shape.end & 31);
+    std::uint8_t* dots = pixels.data() + (row * 16 + dy) * kTextWidth + column * kTextCellWidth;
+    const std::uint64_t lit = cursor_line ? ~std::uint64_t{0} : kDotMasks[bits];
+    const std::uint64_t eight = (foreground_dots & lit) | (background_dots & ~lit);
+    std::memcpy(dots, &eight, sizeof eight);
+    const bool ninth = cursor_line || (repeats_eighth_dot(cell.code) && (bits & 1));
+    dots[8] = ninth ? foreground : background;
+  }
+}
+
 void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, RenderPhase phase,
                  std::span<std::uint8_t> pixels) {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell cell = cells[row * kTextColumns + column];
-      const std::uint8_t background = (cell.attribute >> 4) & 7;
-      const bool blinking = (cell.attribute & 0x80) != 0;
-      const std::uint8_t foreground = (blinking && !phase.blink_on) ? background : (cell.attribute & 15);
-      const bool cursor_here = phase.cursor_on && shape.visible() && cursor.row == row && cursor.column == column;
-      const std::uint64_t foreground_dots = foreground * kEveryByte, background_dots = background * kEveryByte;
-      for (int dy = 0; dy < 16; ++dy) {
-        const std::uint8_t bits = glyph_row(cell.code, dy);
-        const bool cursor_line = cursor_here && dy >= (shape.start & 31) && dy <= (shape.end & 31);
-        std::uint8_t* dots = pixels.data() + (row * 16 + dy) * kTextWidth + column * kTextCellWidth;
-        const std::uint64_t lit = cursor_line ? ~std::uint64_t{0} : kDotMasks[bits];
-        const std::uint64_t eight = (foreground_dots & lit) | (background_dots & ~lit);
-        std::memcpy(dots, &eight, sizeof eight);
-        const bool ninth = cursor_line || (repeats_eighth_dot(cell.code) && (bits & 1));
-        dots[8] = ninth ? foreground : background;
-      }
-    }
-  }
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      render_text_cell(cells, row, column, cursor, shape, phase, pixels);
 }
 
 int native_width(BiosMode mode) {

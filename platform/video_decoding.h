@@ -38,6 +38,9 @@ int palette_size(BiosMode mode);
 // blinking characters as `phase` shows them.
 void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, RenderPhase phase,
                  std::span<std::uint8_t> pixels);
+// Draws the one cell at `row`, `column` of `cells` as render_text does.
+void render_text_cell(const Vga::TextMemory& cells, int row, int column, CursorPosition cursor, CursorShape shape,
+                      RenderPhase phase, std::span<std::uint8_t> pixels);
 // The colours of the mode in force, palette_size() of them.
 void palette_of(const Vga& vga, std::vector<Rgb8>& palette);
 // The whole picture of `vga` at native size, as shown in `phase`.

@@ -52,6 +52,11 @@ void ShowSession::hold_final_screen(Machine& machine) const {
   keyboard.discard_keys();
   keyboard.take_break_request();
   const bool keys_end_it = plan_.after == AfterShow::hold;
+  if (keys_end_it && !plan_.hold_ended) {
+    machine.wait_for_key();
+    keyboard.take_break_request();
+    return;
+  }
   for (;;) {
     if (keys_end_it && (keyboard.keys_waiting() != 0 || keyboard.take_break_request())) return;
     if (plan_.hold_ended && plan_.hold_ended()) return;

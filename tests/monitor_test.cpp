@@ -134,5 +134,47 @@ TEST(FrameHandOver, EveryRefreshOfAWaitComesAsAFinishedFrameOnlyToAFrontEndThatS
   }
 }
 
+// A text picture drawn cell by cell as it changes equals the whole picture drawn afresh, and the
+// rows it names as changed hold every pixel that differs from the version before.
+TEST_F(Watched, TextPicturesDrawnOnlyWhereCellsChangedEqualWholeDrawings) {
+  vga.cell(0, 0) = TextCell{'X', 0x8f};  // blinking white
+  std::uint32_t noise = 7;
+  const auto next = [&noise](std::uint32_t below) {
+    noise = noise * 1664525 + 1013904223;
+    return (noise >> 8) % below;
+  };
+  std::vector<std::uint8_t> before = monitor.refresh(vga, kBothOff).picture().pixels;
+  std::uint64_t version = monitor.refresh(vga, kBothOff).picture_version();
+  for (int step = 1; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    switch (next(4)) {
+      case 0:
+        vga.cell(static_cast<int>(next(25)), static_cast<int>(next(80))) =
+            TextCell{static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256))};
+        break;
+      case 1: vga.set_cursor(CursorPosition{static_cast<int>(next(25)), static_cast<int>(next(80))}); break;
+      case 2:
+        vga.set_cursor_shape(CursorShape{static_cast<std::uint8_t>(next(16)), static_cast<std::uint8_t>(next(16))});
+        break;
+      default: break;  // only the blink phases move on
+    }
+    const FinishedFrame& frame = monitor.refresh(vga, text_refresh(step * 8));
+    if (!frame.changed()) continue;
+    IndexedFrame whole;
+    render_indexed(vga, whole, frame.phase());
+    ASSERT_EQ(frame.picture().pixels, whole.pixels);
+    EXPECT_EQ(frame.picture_version(), ++version);
+    const RowSpan rows = frame.changed_rows();
+    for (int y = 0; y < kTextHeight; ++y) {
+      const bool differs = !std::equal(whole.pixels.begin() + y * kTextWidth,
+                                       whole.pixels.begin() + (y + 1) * kTextWidth, before.begin() + y * kTextWidth);
+      if (differs) {
+        ASSERT_TRUE(y >= rows.begin && y < rows.end) << "row " << y;
+      }
+    }
+    before = whole.pixels;
+  }
+}
+
 }  // namespace
 }  // namespace outro

@@ -31,8 +31,14 @@ class FaultyHost : public FrontEnd {
   explicit FaultyHost(HostFaults faults) : faults_(faults) {}
 
   Nanos now() override { return now_; }
-  void poll_keys(Keyboard&) override {}
+  void poll_keys(Keyboard& keyboard) override {
+    if (key_at >= Nanos(0) && now_ >= key_at && !key_given_) {
+      keyboard.key_pressed(KeyPress{0, 'x', false, false, false});
+      key_given_ = true;
+    }
+  }
   bool wants_every_refresh() const override { return !skips_unchanged_frames; }
+  bool wakes_for_keys() const override { return wakes_on_keys; }
   void present(const FinishedFrame& frame) override {
     ++presents;
     cursor_flips += presents > 1 && frame.phase().cursor_on != last_cursor_on;
@@ -40,17 +46,23 @@ class FaultyHost : public FrontEnd {
     advance_to(now_ + faults_.present_cost);
   }
   void sleep_until(Nanos t) override {
+    ++sleeps;
     t = std::max(t, now_);
+    if (wakes_on_keys && !key_given_ && key_at > now_ && key_at < t) t = key_at;  // the key ends the sleep
     if (faults_.sleep_grain > Nanos(0)) t = (t + faults_.sleep_grain - Nanos(1)) / faults_.sleep_grain * faults_.sleep_grain;
     advance_to(t + faults_.sleep_late);
   }
 
   bool skips_unchanged_frames = false;
+  bool wakes_on_keys = false;
+  Nanos key_at{-1};  // a key is pressed at this host time
   int presents = 0;
+  int sleeps = 0;
   int cursor_flips = 0;  // changes of the cursor's blink phase between presented frames
 
  private:
   bool last_cursor_on = false;
+  bool key_given_ = false;
   void advance_to(Nanos t) {
     now_ = t;
     if (!stopped_ && faults_.stop_at >= Nanos(0) && now_ >= faults_.stop_at) {
@@ -193,6 +205,33 @@ TEST(Pacing, AFrontEndThatSkipsUnchangedFramesIsWokenForBlinkChangesAloneWhileWa
   EXPECT_EQ(flips_seen_by_every_refresh, 8);
   EXPECT_EQ(flips_seen_skipping, flips_seen_by_every_refresh);  // no blink is missed
   EXPECT_LE(skipping, 18 + 9);                                  // one refresh per tick's wait and the blink changes
+}
+
+// Waiting for a key on a front end that wakes for keys sleeps from blink change to blink change and
+// ends when the key comes; elsewhere it looks at every tick. Either way every blink is shown.
+TEST(Pacing, WaitingForAKeyWakesOnlyForBlinkChangesAndTheKeyWhereTheFrontEndWakesForKeys) {
+  for (const bool wakes : {true, false}) {
+    SCOPED_TRACE(wakes);
+    FaultyHost host({});
+    host.skips_unchanged_frames = true;
+    host.wakes_on_keys = wakes;
+    host.key_at = std::chrono::milliseconds(2005);
+    Machine machine(host, TickClock::at_tick(0), MachineConfig{0, true});
+    machine.wait_for_key();
+    if (wakes) {
+      EXPECT_EQ(host.now(), host.key_at) << "the key ends the wait at once";
+    } else {
+      EXPECT_LE(host.now() - host.key_at, TickClock::at_tick(0).next_boundary_after(Nanos(0))) << "within a tick";
+    }
+    EXPECT_EQ(machine.keyboard().keys_waiting(), 1);
+    // About 140 refreshes in the 2 s; the cursor toggles every 8 of them.
+    EXPECT_EQ(host.cursor_flips, 17);
+    if (wakes) {
+      EXPECT_LE(host.sleeps, 18 + 1);  // the blink changes, and the sleep the key ended
+    } else {
+      EXPECT_GE(host.sleeps, 36);  // every tick boundary too
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "frontends/window/window_layout.h"
 #include "pipeline/palette_expansion.h"
 #include "pipeline/picture_pipeline.h"
+#include "platform/monitor.h"
 
 namespace outro {
 namespace {
@@ -252,6 +253,35 @@ TEST(PicturePipeline, WindowsResizedToAFewPixelsGetBlackAndNothingOutsideTheirSu
         if (!inside) outside += memory.at(x, y) != 0xA5A5A5A5u;
       }
     EXPECT_EQ(outside, 0);
+  }
+}
+
+// A face that copies only the changed rows of each text frame to another thread (some frames held
+// twice before being handed on, one never held at all) still shows what a whole drawing shows.
+TEST(PicturePipeline, PicturesCopiedRowByRowAcrossThreadsShowWhatWholeDrawingsShow) {
+  Vga vga;
+  vga.set_mode(BiosMode::text80x25);
+  Monitor monitor;
+  TrackedPicture pending, shown;
+  PicturePipeline pipeline;
+  Buffer incremental(1280, 960, 1280, kXrgb32);
+  const Nanos period = refresh_period(BiosMode::text80x25);
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE(step);
+    vga.cell(step % 25, (step * 7) % 80) = TextCell{static_cast<std::uint8_t>('A' + step), 0x1e};
+    if (step % 5 == 3) vga.set_cursor(CursorPosition{step % 25, step % 80});
+    const FinishedFrame& frame = monitor.refresh(vga, step * 8 * period);
+    if (step % 9 == 4) {
+      frame.picture();  // drawn for another reader alone
+      continue;
+    }
+    pending.hold(frame);
+    if (step % 3 == 1) continue;  // the window took no picture this time
+    shown.take(pending);
+    pipeline.draw(shown.frame(), incremental.view(), {0, 0, 1280, 960});
+    Buffer whole(1280, 960, 1280, kXrgb32);
+    PicturePipeline().draw({frame.picture()}, whole.view(), {0, 0, 1280, 960});
+    ASSERT_EQ(incremental.bytes, whole.bytes);
   }
 }
 

@@ -29,6 +29,9 @@ class SurfacePainter final : public WindowPainter {
   }
 
   void paint(const PictureFrame& frame, bool window_lost) override {
+    // A picture that could not be drawn leaves changes the next one does not carry: all is drawn then.
+    const bool whole = window_lost || draw_whole_;
+    draw_whole_ = true;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
     if (!surface) return;
     SDL_Surface* canvas = canvas_for(surface);
@@ -38,8 +41,8 @@ class SurfacePainter final : public WindowPainter {
     if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
     const OutputImage target{static_cast<std::uint8_t*>(canvas->pixels), canvas->w, canvas->h, canvas->pitch,
                              pixel_format_of(canvas->format)};
-    const std::vector<PixelRect>& drawn = pipeline_.draw(shown, target, place, window_lost || look_changed_);
-    look_changed_ = false;
+    const std::vector<PixelRect>& drawn = pipeline_.draw(shown, target, place, whole);
+    draw_whole_ = false;
     if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     rects_.clear();
     for (const PixelRect& r : drawn) rects_.push_back({r.x, r.y, r.width, r.height});
@@ -55,7 +58,7 @@ class SurfacePainter final : public WindowPainter {
 
   void use_crt(bool on) override {
     pipeline_ = PicturePipeline(screen_look(on));
-    look_changed_ = true;
+    draw_whole_ = true;
   }
   bool settling() const override { return pipeline_.settling(); }
 
@@ -80,7 +83,7 @@ class SurfacePainter final : public WindowPainter {
   SDL_Window* window_;
   SDL_Surface* shadow_ = nullptr;
   PicturePipeline pipeline_;
-  bool look_changed_ = false;
+  bool draw_whole_ = false;  // the look changed, or the last picture was not drawn
   IndexedFrame blank_;
   std::vector<SDL_Rect> rects_;
 };

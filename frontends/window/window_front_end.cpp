@@ -3,8 +3,12 @@
 #include "frontends/window/window_front_end.h"
 
 #include <SDL.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <deque>
 #include <future>
@@ -48,9 +52,14 @@ KeyPress key_press_of(const SDL_Keysym& key) {
 class WindowFrontEnd final : public LiveFrontEnd {
  public:
   WindowFrontEnd(WindowPainterKind renderer, bool crt) : crt_(crt), renderer_choice_(renderer) {}
-  ~WindowFrontEnd() override { stop(); }
+  ~WindowFrontEnd() override {
+    stop();
+    if (wake_show_ >= 0) ::close(wake_show_);
+  }
 
   HostStatus start() {
+    wake_show_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_show_ < 0) return HostError{std::string("cannot make an event descriptor: ") + std::strerror(errno)};
     std::promise<HostStatus> opened;
     std::future<HostStatus> result = opened.get_future();
     thread_ = std::thread([this, &opened] { run_window(opened); });
@@ -83,7 +92,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   }
 
   void sleep_until(Nanos t) override {
-    clock_.sleep_until(t);
+    clock_.sleep_until(t, wake_show_);
     check_quit();
   }
 
@@ -95,6 +104,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // its own thread.
   bool wants_every_refresh() const override { return afterglow_frames_.fading(crt_.load()); }
   bool holds_final_screen() const override { return true; }
+  // Keys and the window's closing end the show's sleep at once (signals end it anyway).
+  bool wakes_for_keys() const override { return true; }
   void finish(const FinishedFrame&) override {}
 
  private:
@@ -103,6 +114,11 @@ class WindowFrontEnd final : public LiveFrontEnd {
   }
   // Whether a signal asks the program to end; safe on either thread, as it takes nothing.
   bool ending() const { return signals_.pending(SIGINT) || signals_.termination_requested(); }
+
+  void wake_show() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_show_, &one, sizeof one);
+  }
 
   void wake_window() {
     SDL_Event event{};
@@ -161,6 +177,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
       SDL_Event event;
       if (!SDL_WaitEvent(&event)) {
         closed_.store(true);
+        wake_show();
         return;
       }
       bool window_lost = false;
@@ -170,7 +187,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
       {
         std::lock_guard lock(mutex_);
         if (pending_fresh_) {
-          std::swap(shown_, pending_);
+          shown_.take(pending_);
           pending_fresh_ = false;
           fresh = true;
         }
@@ -182,7 +199,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // Returns whether the window must be drawn again whole.
   bool handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT: closed_.store(true); return false;
+      case SDL_QUIT:
+        closed_.store(true);
+        wake_show();
+        return false;
       case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
       case SDL_KEYDOWN: return handle_key(event.key);
@@ -199,7 +219,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
       return false;
     }
     if (key.scancode == SDL_SCANCODE_F12 || key.scancode == SDL_SCANCODE_PRINTSCREEN) {
-      if (!event.repeat && shown_.picture.width > 0) save_shown_picture();
+      if (!event.repeat && shown_.picture().width > 0) save_shown_picture();
       return false;
     }
     if (key.scancode == SDL_SCANCODE_F9) {
@@ -209,8 +229,11 @@ class WindowFrontEnd final : public LiveFrontEnd {
       return true;
     }
     if (is_modifier_or_lock(key.scancode)) return false;
-    std::lock_guard lock(mutex_);
-    keys_.push_back(key_press_of(key));
+    {
+      std::lock_guard lock(mutex_);
+      keys_.push_back(key_press_of(key));
+    }
+    wake_show();
     return false;
   }
 
@@ -222,7 +245,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   void save_shown_picture() {
     PictureImage rgb(kRgb24);
-    rgb.update(shown_.frame());
+    rgb.update({shown_.picture()});
     save_screenshot(rgb.pixels(), rgb.width(), rgb.height());
   }
 
@@ -233,10 +256,11 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // Shared, under mutex_.
   std::mutex mutex_;
-  HeldPicture pending_;
+  TrackedPicture pending_;
   bool pending_fresh_ = false;
   std::deque<KeyPress> keys_;
   std::atomic<bool> closed_{false};
+  int wake_show_ = -1;  // an eventfd: a key or the window's closing ends the show's sleep
   std::atomic<bool> crt_;  // the monitor look is on; F9 switches it
   std::atomic<bool> stopping_{false};
   Uint32 wake_event_ = 0;  // set before the window reports itself open
@@ -246,7 +270,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   const WindowPainterKind renderer_choice_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPainter> painter_;
-  HeldPicture shown_;
+  TrackedPicture shown_;
 };
 
 }  // namespace
