@@ -85,9 +85,7 @@ void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
   switch (mode) {
     case BiosMode::text80x25: render_text(vga.text(), vga.cursor(), vga.cursor_shape(), phase, frame.pixels); break;
     case BiosMode::planar640x480: std::copy(vga.planar().begin(), vga.planar().end(), frame.pixels.begin()); break;
-    case BiosMode::linear320x200:
-      std::copy_n(vga.linear().begin(), kLinearVisibleBytes, frame.pixels.begin());
-      break;
+    case BiosMode::linear320x200: std::copy_n(vga.linear().begin(), kLinearVisibleBytes, frame.pixels.begin()); break;
   }
 }
 

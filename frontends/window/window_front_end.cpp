@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -260,7 +260,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   bool pending_fresh_ = false;
   std::deque<KeyPress> keys_;
   std::atomic<bool> closed_{false};
-  int wake_show_ = -1;  // an eventfd: a key or the window's closing ends the show's sleep
+  int wake_show_ = -1;     // an eventfd: a key or the window's closing ends the show's sleep
   std::atomic<bool> crt_;  // the monitor look is on; F9 switches it
   std::atomic<bool> stopping_{false};
   Uint32 wake_event_ = 0;  // set before the window reports itself open
