@@ -26,7 +26,9 @@ bool read_rows(png_structp png, png_infop info, FILE* file, IndexedPicture& pict
   picture.width = static_cast<int>(png_get_image_width(png, info));
   picture.height = static_cast<int>(png_get_image_height(png, info));
   png_colorp palette = nullptr;
-  png_get_PLTE(png, info, &palette, &picture.palette_size);
+  int palette_size = 0;
+  png_get_PLTE(png, info, &palette, &palette_size);
+  for (int i = 0; i < palette_size; ++i) picture.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
   picture.indices.resize(static_cast<std::size_t>(picture.width) * picture.height);
   for (int y = 0; y < picture.height; ++y) png_read_row(png, picture.indices.data() + y * picture.width, nullptr);
   png_read_end(png, nullptr);

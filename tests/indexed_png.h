@@ -1,6 +1,7 @@
-// Reads an indexed PNG snapshot back as its palette indices, for comparing whole pictures.
+// Reads an indexed PNG snapshot back as its palette indices and palette, for comparing whole pictures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,7 +13,7 @@ struct IndexedPicture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> indices;  // row by row from the top
-  int palette_size = 0;
+  std::vector<std::array<std::uint8_t, 3>> palette;  // R, G, B of each entry
 };
 
 // Empty when the file is missing, unreadable or not an 8-bit palette PNG.
