@@ -45,7 +45,7 @@ void BM_TerminalPicture(benchmark::State& state) {
   const char* terms[] = {"TERM=xterm-256color", "TERM=foot", "TERM=xterm-kitty"};
   std::string term = terms[state.range(2)], colour = "COLORTERM=truecolor";
   char* environment[] = {term.data(), colour.data(), nullptr};
-  PictureCells cells(environment, true);
+  PictureCells cells(environment, ColourDepth::direct, true);
   const bool pixels = state.range(2) != 0;
   const TerminalSize size{columns, rows, pixels ? columns * 10 : 0, pixels ? rows * 20 : 0};
   const IndexedFrame& frame = state.range(3) == 0 ? pictures().spiral : pictures().globes;

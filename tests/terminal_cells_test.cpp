@@ -52,7 +52,7 @@ const FinishedFrame& frame_of(Monitor& monitor, const Vga& vga, bool blink_on = 
 const TerminalCharset kUtf8("UTF-8");
 
 CellRows text_cell_rows(const FinishedFrame& frame, const TerminalSize& terminal) {
-  return character_rows(text_mode_grid(frame), terminal, kUtf8);
+  return character_rows(text_mode_grid(frame), terminal, kUtf8, ColourDepth::direct);
 }
 
 void put_text(Vga& vga, int row, int column, std::string_view codes, std::uint8_t attribute) {
@@ -151,7 +151,7 @@ TEST(TerminalText, FinalLinesAreTheRowsAPromptWouldFollow) {
 TEST(TerminalPicture, FillsTheLargestFourByThreeAreaCentred) {
   std::string term = "TERM=xterm-256color", colour = "COLORTERM=truecolor";
   char* environment[] = {term.data(), colour.data(), nullptr};
-  PictureCells pictures(environment, true);
+  PictureCells pictures(environment, ColourDepth::direct, true);
   IndexedFrame frame;
   frame.width = 320;
   frame.height = 200;
@@ -200,7 +200,7 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
     SCOPED_TRACE(c.term + (c.terminal.pixel_width ? " with" : " without") + " pixel size");
     std::string term = c.term;
     char* environment[] = {term.data(), nullptr};
-    PictureCells pictures(environment, true);
+    PictureCells pictures(environment, ColourDepth::direct, true);
     EXPECT_EQ(!pictures.clear_images().empty(), c.clears_images);
     const CellRows picture = pictures.draw(frame, c.terminal);
     if (c.starts.empty()) {

@@ -20,6 +20,7 @@
 #include "frontends/terminal/picture_cells.h"
 #include "frontends/terminal/plain_rows_log.h"
 #include "frontends/terminal/terminal_charset.h"
+#include "frontends/terminal/terminal_type.h"
 #include "frontends/terminal/tty_session.h"
 #include "platform/font.h"
 #include "pseudo_terminal.h"
@@ -287,6 +288,66 @@ TEST(TerminalBlockSymbols, ThinLinesAndDotsWinOverBlackWhateverItsIndex) {
     frame.pixels[static_cast<std::size_t>(320 + x)] = frame.pixels[static_cast<std::size_t>(640 + x)] = 40;
   }
   EXPECT_EQ(block_symbol_rows(frame, 64, 20, ColourDepth::direct, true)[0].rfind("\x1b[38;2;255;0;0", 0), 0u);
+}
+
+TEST(TerminalColours, TheTypesColourCountRaisedTo24BitOnlyByWhatSaysSo) {
+  struct Case {
+    int colors;
+    bool direct_flag;
+    const char* colorterm;
+    ColourDepth expected;
+  };
+  const std::vector<Case> cases = {
+      {-1, false, "", ColourDepth::none},  // vt100
+      {-1, false, "truecolor", ColourDepth::none}, {2, false, "", ColourDepth::none},
+      {8, false, "", ColourDepth::indexed8},  // xterm, linux, screen
+      {16, false, "", ColourDepth::indexed16},     {88, false, "", ColourDepth::indexed16},
+      {256, false, "", ColourDepth::indexed256},   {256, true, "", ColourDepth::direct},  // RGB or Tc
+      {1 << 24, false, "", ColourDepth::direct},   {8, false, "truecolor", ColourDepth::direct},
+      {256, false, "24bit", ColourDepth::direct},  {256, false, "rxvt-xpm", ColourDepth::indexed256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colors) + (c.direct_flag ? " RGB " : " ") + c.colorterm);
+    EXPECT_EQ(colour_depth(c.colors, c.direct_flag, c.colorterm), c.expected);
+  }
+}
+
+TEST(TerminalColours, EachDepthNamesItsOwnCodesAndNoneNamesNothing) {
+  struct Case {
+    ColourDepth depth;
+    Rgb8 colour;
+    std::string foreground, background;
+  };
+  const std::vector<Case> cases = {
+      {ColourDepth::direct, {255, 85, 85}, "38;2;255;85;85", "48;2;255;85;85"},
+      {ColourDepth::indexed256, {255, 85, 85}, "38;5;203", "48;5;203"},
+      {ColourDepth::indexed16, {255, 85, 85}, "91", "101"},
+      {ColourDepth::indexed8, {255, 85, 85}, "31", "41"},
+      {ColourDepth::indexed8, {85, 85, 85}, "37", "47"},  // dark grey stays visible on black
+      {ColourDepth::indexed8, {0, 0, 0}, "30", "40"},
+      {ColourDepth::none, {255, 85, 85}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.foreground);
+    std::string foreground, background;
+    append_sgr_colour(foreground, true, c.colour, c.depth);
+    append_sgr_colour(background, false, c.colour, c.depth);
+    EXPECT_EQ(foreground, c.foreground);
+    EXPECT_EQ(background, c.background);
+  }
+}
+
+TEST(TerminalBlockSymbols, WithoutColoursTheLitHalvesAreBlocks) {
+  IndexedFrame frame = blank_frame();
+  // Cell (0, 0) of 80x30 cells (8x16 pixels): its upper half lit; cell 1 its lower; cell 2 both.
+  for (int x = 0; x < 8; ++x) {
+    frame.pixels[static_cast<std::size_t>(2 * 640 + x)] = 5;
+    frame.pixels[static_cast<std::size_t>(12 * 640 + 8 + x)] = 5;
+    frame.pixels[static_cast<std::size_t>(2 * 640 + 16 + x)] =
+        frame.pixels[static_cast<std::size_t>(12 * 640 + 16 + x)] = 5;
+  }
+  EXPECT_EQ(block_symbol_rows(frame, 80, 30, ColourDepth::none, true)[0].substr(0, 10), "\u2580\u2584\u2588 ");
+  EXPECT_EQ(block_symbol_rows(frame, 80, 30, ColourDepth::none, false)[0].substr(0, 4), "### ");
 }
 
 // The kitty sequences' payload, decoded and inflated.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "address_sanitizer.h"
 #include "child_process.h"
@@ -169,6 +171,74 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGraphics,
                                            GraphicsCase{"sixel_4K", "foot", cells(240, 60, 3840, 2160)},
                                            GraphicsCase{"symbols_65535_cells", "xterm-256color", cells(65535, 65535)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The kinds of colour that the SGR sequences in `bytes` name, and their most parameters.
+struct SgrColours {
+  std::set<std::string> kinds;  // "direct", "256", "8" (30-37, 40-47), "bright" (90-97, 100-107), "other"
+  int most_parameters = 0;
+};
+
+SgrColours sgr_colours(const std::string& bytes) {
+  SgrColours found;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::vector<int> parameters;
+    std::istringstream list(bytes.substr(at + 2, end - at - 2));
+    for (std::string parameter; std::getline(list, parameter, ';');)
+      parameters.push_back(parameter.empty() ? 0 : std::stoi(parameter));
+    found.most_parameters = std::max(found.most_parameters, static_cast<int>(parameters.size()));
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      const int p = parameters[i];
+      if ((p == 38 || p == 48) && i + 1 < parameters.size()) {
+        found.kinds.insert(parameters[i + 1] == 2 ? "direct" : "256");
+        i += parameters[i + 1] == 2 ? 4 : 2;
+      } else if ((p >= 30 && p <= 37) || (p >= 40 && p <= 47)) {
+        found.kinds.insert("8");
+      } else if ((p >= 90 && p <= 97) || (p >= 100 && p <= 107)) {
+        found.kinds.insert("bright");
+      } else if (p != 0) {
+        found.kinds.insert("other");
+      }
+    }
+  }
+  return found;
+}
+
+struct ColourCase {
+  const char* name;
+  const char* term;
+  const char* colorterm;
+  std::set<std::string> kinds;  // those the output may name; at least one of them is named
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalColourCount : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(TerminalColourCount, TextAndPicturesNameOnlyTheColoursTheTerminalHas) {
+  const ColourCase& c = GetParam();
+  std::map<std::string, std::optional<std::string>> environment = {{"TERM", c.term}};
+  if (*c.colorterm) environment["COLORTERM"] = c.colorterm;
+  const ShowRun run = run_show(cells(100, 40), environment);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("POWER FAILURE..."), std::string::npos) << "the show ran to its end";
+  const SgrColours found = sgr_colours(run.output);
+  EXPECT_LE(found.most_parameters, 10) << "some terminals ignore longer SGR sequences";
+  for (const std::string& kind : found.kinds) EXPECT_TRUE(c.kinds.count(kind)) << kind << " colours named";
+  if (!c.kinds.empty()) {
+    EXPECT_FALSE(found.kinds.empty()) << "no colour at all";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TerminalColourCount,
+    ::testing::Values(ColourCase{"vt100", "vt100", "", {}}, ColourCase{"xterm", "xterm", "", {"8"}},
+                      ColourCase{"xterm_16color", "xterm-16color", "", {"8", "bright"}},
+                      ColourCase{"xterm_256color", "xterm-256color", "", {"256"}},
+                      ColourCase{"xterm_256color_truecolor", "xterm-256color", "truecolor", {"direct"}},
+                      ColourCase{"xterm_direct", "xterm-direct", "", {"direct"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HonestCase {
   const char* name;

@@ -59,7 +59,7 @@ class TerminalShow : public ::testing::Test {
     const std::string dir = folder_.path().string();
     folder_.write("run.sh", "cd " + shell_quoted(dir) +
                                 " || exit 1\n"
-                                "unset OUTRO_HOLD OUTRO_SNAPSHOTS\n" +
+                                "unset OUTRO_HOLD OUTRO_SNAPSHOTS COLORTERM\n" +
                                 (hold ? "" : "export OUTRO_HOLD=0\n") + outro_command() + kRecordStatus +
                                 "\n"
                                 "exec sleep 600\n");
@@ -125,14 +125,15 @@ class TerminalShow : public ::testing::Test {
 
 TEST_F(TerminalShow, WholeShowInCharactersAndPicturesFollowingResizesEndsOnThePrompt) {
   start();
-  // The 80x25 text screen, centred in 100x40: light grey characters on black, nothing else.
+  // The 80x25 text screen, centred in 100x40: light grey characters on black, nothing else, in the
+  // 256 colours of the pane's type.
   ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout)) << "title never shown";
   EXPECT_EQ(pane_->query("#{alternate_on} #{cursor_flag}"), "1 0") << "alternate screen, cursor hidden";
   const std::vector<std::string> coloured = pane_->rows(true);
   const auto title_row = std::find_if(coloured.begin(), coloured.end(),
                                       [](const std::string& row) { return row.find(kTitle) != std::string::npos; });
   ASSERT_NE(title_row, coloured.end());
-  EXPECT_NE(title_row->find("\x1b[38;2;170;170;170m\x1b[48;2;0;0;0m"), std::string::npos) << *title_row;
+  EXPECT_NE(title_row->find("\x1b[38;5;145m\x1b[48;5;16m"), std::string::npos) << *title_row;
 
   // A narrower terminal: the grid moves to its new centre.
   pane_->resize(90, 30);

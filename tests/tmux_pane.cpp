@@ -45,7 +45,7 @@ TmuxPane::TmuxPane(const std::filesystem::path& folder, int columns, int rows, c
   require_label(TestLabel::live);
   static std::atomic<int> count{0};
   const std::filesystem::path config = folder / "tmux.conf";
-  std::ofstream(config) << "set -g status off\n";
+  std::ofstream(config) << "set -g status off\nset -g default-terminal tmux-256color\n";
   const std::string socket = "outro-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
   // Not nested in a tmux the tests may run in; UTF-8 whatever the test's locale.
   tmux_ = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket + " -f " + shell_quoted(config.string()) + " ";

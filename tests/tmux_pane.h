@@ -17,7 +17,7 @@ class TmuxPane {
   static bool available();
 
   // Starts a server of its own (config and socket name unique to this object, the status line
-  // off) with one `columns` x `rows` pane running `command` through sh.
+  // off, TERM=tmux-256color) with one `columns` x `rows` pane running `command` through sh.
   TmuxPane(const std::filesystem::path& folder, int columns, int rows, const std::string& command);
   ~TmuxPane();  // ends the server and whatever still runs in it
   TmuxPane(const TmuxPane&) = delete;

@@ -10,6 +10,27 @@ namespace outro {
 namespace {
 
 constexpr std::string_view kUpperHalf = "\u2580";
+constexpr std::string_view kLowerHalf = "\u2584";
+constexpr std::string_view kFullBlock = "\u2588";
+
+bool lit(const IndexedFrame& frame, std::uint8_t index) { return frame.palette[index] != Rgb8{0, 0, 0}; }
+
+// A row without colours: the lit halves in the terminal's own foreground, '#' for lit cells in ASCII.
+std::string monochrome_row(const IndexedFrame& frame, const std::uint8_t* upper, const std::uint8_t* lower, int columns,
+                           bool utf8) {
+  std::string line;
+  for (int x = 0; x < columns; ++x) {
+    const bool top = lit(frame, upper[x]), bottom = lit(frame, lower[x]);
+    if (!utf8) {
+      line += top ? '#' : ' ';
+    } else if (top || bottom) {
+      line += top && bottom ? kFullBlock : top ? kUpperHalf : kLowerHalf;
+    } else {
+      line += ' ';
+    }
+  }
+  return line;
+}
 
 // The lit colour index (one whose colour is not black: the screen's black may be any index) that
 // covers most of the source pixels in [x0, x1) x [y0, y1); the first pixel's index where none is lit.
@@ -17,7 +38,7 @@ class DominantColour {
  public:
   explicit DominantColour(const IndexedFrame& frame) : frame_(frame) {
     for (std::size_t index = 0; index < frame.palette.size() && index < lit_.size(); ++index)
-      lit_[index] = frame.palette[index] != Rgb8{0, 0, 0};
+      lit_[index] = lit(frame, static_cast<std::uint8_t>(index));
   }
 
   std::uint8_t of(int x0, int x1, int y0, int y1) {
@@ -74,6 +95,10 @@ std::vector<std::string> block_symbol_rows(const IndexedFrame& frame, int column
   for (int row = 0; row < rows; ++row) {
     const std::uint8_t* upper = &samples[static_cast<std::size_t>(row * halves) * static_cast<std::size_t>(columns)];
     const std::uint8_t* lower = upper + (halves - 1) * columns;
+    if (depth == ColourDepth::none) {
+      out.push_back(monochrome_row(frame, upper, lower, columns, utf8));
+      continue;
+    }
     std::string line;
     int foreground = -1, background = -1;
     for (int x = 0; x < columns; ++x) {

@@ -1,5 +1,6 @@
 // Pictures as block symbols: each cell an upper and a lower half (U+2580 in the upper half's colour
-// on the lower half's), or outside UTF-8 a space in the cell's one colour.
+// on the lower half's), or outside UTF-8 a space in the cell's one colour; without colours, the lit
+// halves as U+2580, U+2584 and U+2588 (outside UTF-8, '#' for a lit cell).
 #pragma once
 
 #include <string>

@@ -9,20 +9,26 @@ namespace outro {
 
 namespace {
 
-std::string row_cells(const CharacterGrid& grid, int row, int columns, const TerminalCharset& charset) {
+std::string row_cells(const CharacterGrid& grid, int row, int columns, const TerminalCharset& charset,
+                      ColourDepth depth) {
   std::string out;
   const CharacterCell* last = nullptr;
   for (int column = 0; column < columns; ++column) {
     const CharacterCell& cell = grid.at(row, column);
+    if (depth == ColourDepth::none) {
+      // Without colours a character in its background's colour (blinking, off) is not shown.
+      out += cell.foreground == cell.background ? std::string(" ") : charset.bytes_of(cell.code);
+      continue;
+    }
     // Only the colours that change, so that a sequence has at most 10 parameters (both colours in
     // 24-bit): some terminals ignore longer ones. Nothing else is set, so nothing needs a reset.
     const bool new_foreground = !last || last->foreground != cell.foreground;
     const bool new_background = !last || last->background != cell.background;
     if (new_foreground || new_background) {
       out += "\x1b[";
-      if (new_foreground) append_sgr_colour(out, true, cell.foreground, ColourDepth::direct);
+      if (new_foreground) append_sgr_colour(out, true, cell.foreground, depth);
       if (new_foreground && new_background) out += ';';
-      if (new_background) append_sgr_colour(out, false, cell.background, ColourDepth::direct);
+      if (new_background) append_sgr_colour(out, false, cell.background, depth);
       out += 'm';
       last = &cell;
     }
@@ -48,13 +54,14 @@ CharacterGrid text_mode_grid(const FinishedFrame& frame) {
   return grid;
 }
 
-CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset) {
+CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset,
+                        ColourDepth depth) {
   const int columns = std::min(grid.columns, terminal.columns);
   const int rows = std::min(grid.rows, terminal.rows);
   CellRows picture;
   picture.top = (terminal.rows - rows) / 2 + 1;
   picture.left = (terminal.columns - columns) / 2 + 1;
-  for (int row = 0; row < rows; ++row) picture.rows.push_back(row_cells(grid, row, columns, charset));
+  for (int row = 0; row < rows; ++row) picture.rows.push_back(row_cells(grid, row, columns, charset, depth));
   return picture;
 }
 

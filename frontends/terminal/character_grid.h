@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/terminal/row_painter.h"
+#include "frontends/terminal/sgr_colour.h"
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/tty_session.h"
 #include "platform/finished_frame.h"
@@ -30,9 +31,10 @@ struct CharacterGrid {
 // keeps the cursor hidden, so none is drawn.
 CharacterGrid text_mode_grid(const FinishedFrame& frame);
 
-// The grid as terminal rows in 24-bit colour, centred when the terminal is large enough; in a
-// smaller terminal the top left part that fits.
-CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset);
+// The grid as terminal rows in the colours of `depth`, centred when the terminal is large enough;
+// in a smaller terminal the top left part that fits.
+CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset,
+                        ColourDepth depth);
 
 // The grid's rows as plain text, trailing spaces removed.
 std::vector<std::string> plain_rows(const CharacterGrid& grid, const TerminalCharset& charset);

@@ -105,8 +105,9 @@ struct PictureCells::Parts {
   }
 };
 
-PictureCells::PictureCells(char** environment, bool utf8) : parts_(std::make_unique<Parts>()) {
+PictureCells::PictureCells(char** environment, ColourDepth depth, bool utf8) : parts_(std::make_unique<Parts>()) {
   parts_->utf8 = utf8;
+  parts_->depth = depth;
   // All of the work on the calling thread, so that its CPU time is the pictures' whole cost.
   chafa_set_n_threads(1);
   parts_->term_info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
@@ -115,13 +116,6 @@ PictureCells::PictureCells(char** environment, bool utf8) : parts_(std::make_uni
     parts_->best_kind = PictureKind::kitty;
   else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
     parts_->best_kind = PictureKind::sixel;
-  // Symbols carry only the colours the terminal's sequences can name.
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
-    parts_->depth = ColourDepth::direct;
-  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
-    parts_->depth = ColourDepth::indexed256;
-  else
-    parts_->depth = ColourDepth::indexed16;
 }
 
 PictureCells::~PictureCells() = default;

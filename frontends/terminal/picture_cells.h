@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frontends/terminal/row_painter.h"
+#include "frontends/terminal/sgr_colour.h"
 #include "frontends/terminal/tty_session.h"
 #include "platform/video_decoding.h"
 
@@ -31,9 +32,9 @@ PicturePlan plan_picture(PictureKind best, int frame_width, int frame_height, co
 
 class PictureCells {
  public:
-  // Takes the terminal's graphics from the environment (TERM, COLORTERM and the like); symbols
-  // from ASCII alone unless the terminal writes UTF-8.
-  PictureCells(char** environment, bool utf8);
+  // Takes the terminal's graphics from the environment (TERM and the like); symbols in `depth`'s
+  // colours, from ASCII alone unless the terminal writes UTF-8.
+  PictureCells(char** environment, ColourDepth depth, bool utf8);
   ~PictureCells();
   PictureCells(const PictureCells&) = delete;
   PictureCells& operator=(const PictureCells&) = delete;

@@ -30,8 +30,14 @@ Nanos thread_cpu_time() {
 }  // namespace
 
 ScreenWriter::ScreenWriter(TtySession& tty, PictureCells& pictures, const TerminalCharset& charset,
-                           const RealTime& clock, bool escapes, PictureBudget budget)
-    : tty_(tty), pictures_(pictures), charset_(charset), clock_(clock), escapes_(escapes), budget_(budget) {}
+                           const RealTime& clock, TerminalType type, PictureBudget budget)
+    : tty_(tty),
+      pictures_(pictures),
+      charset_(charset),
+      clock_(clock),
+      escapes_(type.cursor_addressing),
+      colours_(type.colours),
+      budget_(budget) {}
 
 void ScreenWriter::start() {
   if (thread_.joinable()) return;
@@ -140,7 +146,7 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
     shown_ = shown;
     shown_rows_ = rows;
   }
-  painter_.paint(grid ? character_rows(*grid, job.size, charset_) : pictures_.draw(job.frame, job.size), out);
+  painter_.paint(grid ? character_rows(*grid, job.size, charset_, colours_) : pictures_.draw(job.frame, job.size), out);
   if (out.size() == kBeginFrame.size()) return {};  // nothing the terminal shows has changed
   out += kEndFrame;
   return out;

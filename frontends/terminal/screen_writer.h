@@ -15,6 +15,7 @@
 #include "frontends/terminal/plain_rows_log.h"
 #include "frontends/terminal/row_painter.h"
 #include "frontends/terminal/terminal_charset.h"
+#include "frontends/terminal/terminal_type.h"
 #include "frontends/terminal/tty_session.h"
 #include "host/real_time.h"
 #include "platform/video_decoding.h"
@@ -40,9 +41,10 @@ struct PictureBudget {
 
 class ScreenWriter {
  public:
-  // Without `escapes`, character screens are written as plain lines and pictures not at all.
+  // For a type without cursor addressing, character screens are written as plain lines and pictures
+  // not at all; otherwise characters in the type's colours.
   ScreenWriter(TtySession& tty, PictureCells& pictures, const TerminalCharset& charset, const RealTime& clock,
-               bool escapes, PictureBudget budget = {});
+               TerminalType type, PictureBudget budget = {});
   ~ScreenWriter();
   ScreenWriter(const ScreenWriter&) = delete;
   ScreenWriter& operator=(const ScreenWriter&) = delete;
@@ -75,6 +77,7 @@ class ScreenWriter {
   const TerminalCharset& charset_;
   const RealTime& clock_;
   const bool escapes_;
+  const ColourDepth colours_;
   const PictureBudget budget_;
   GlyphReader glyphs_;
 

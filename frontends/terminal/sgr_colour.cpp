@@ -1,4 +1,4 @@
-// The xterm 256-colour cube and the 16 standard colours, by nearest match.
+// The xterm 256-colour cube and the 16 (or 8) standard colours, by nearest match.
 #include "frontends/terminal/sgr_colour.h"
 
 namespace outro {
@@ -41,6 +41,14 @@ void append_sgr_colour(std::string& out, bool foreground, Rgb8 c, ColourDepth de
       out += std::to_string((foreground ? 30 : 40) + (ansi & 8 ? 60 : 0) + (ansi & 7));
       break;
     }
+    case ColourDepth::indexed8: {
+      // A bright colour as its normal one; dark grey as light grey rather than black, so that it
+      // stays visible on black.
+      const int ansi = nearest_ansi(c);
+      out += std::to_string((foreground ? 30 : 40) + (ansi == 8 ? 7 : ansi & 7));
+      break;
+    }
+    case ColourDepth::none: break;
   }
 }
 

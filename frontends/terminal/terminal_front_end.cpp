@@ -34,13 +34,13 @@ constexpr Nanos kBreakGrace{kNanosPerSecond * 3 / 20};
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:
-  explicit TerminalFrontEnd(bool escapes)
+  explicit TerminalFrontEnd(TerminalType type)
       : signals_(/*job_control=*/true),
         charset_(TerminalCharset::of_environment()),
-        escapes_(escapes),
-        tty_(STDIN_FILENO, STDOUT_FILENO, escapes),
-        pictures_(environ, charset_.utf8()),
-        writer_(tty_, pictures_, charset_, clock_, escapes) {
+        escapes_(type.cursor_addressing),
+        tty_(STDIN_FILENO, STDOUT_FILENO, escapes_),
+        pictures_(environ, type.colours, charset_.utf8()),
+        writer_(tty_, pictures_, charset_, clock_, type) {
     take_terminal();
   }
 
@@ -169,7 +169,8 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
 HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end() {
   if (!isatty(STDOUT_FILENO)) return HostError{"standard output is not a terminal"};
-  return std::unique_ptr<LiveFrontEnd>(std::make_unique<TerminalFrontEnd>(has_cursor_addressing(std::getenv("TERM"))));
+  return std::unique_ptr<LiveFrontEnd>(
+      std::make_unique<TerminalFrontEnd>(terminal_type(std::getenv("TERM"), std::getenv("COLORTERM"))));
 }
 
 }  // namespace outro

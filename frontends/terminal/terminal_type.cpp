@@ -4,23 +4,38 @@
 #include <curses.h>
 #include <term.h>
 
-#include <string_view>
-
 namespace outro {
 
-bool has_cursor_addressing(const char* term) {
-  if (!term || !*term || std::string_view(term) == "dumb") return false;
+namespace {
+
+bool has_flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+}  // namespace
+
+ColourDepth colour_depth(int colors, bool direct_flag, std::string_view colorterm) {
+  if (colors < 8) return ColourDepth::none;
+  if (direct_flag || colors >= 1 << 24 || colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::direct;
+  if (colors >= 256) return ColourDepth::indexed256;
+  if (colors >= 16) return ColourDepth::indexed16;
+  return ColourDepth::indexed8;
+}
+
+TerminalType terminal_type(const char* term, const char* colorterm) {
+  TerminalType type;
+  if (!term || !*term || std::string_view(term) == "dumb") return type;
   int status = 0;
   // A terminal of its own, not the library's current one: nothing else here uses terminfo.
   TERMINAL* saved = set_curterm(nullptr);
   if (setupterm(term, -1, &status) != OK) {
     set_curterm(saved);
-    return false;
+    return type;
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
-  const bool addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  type.cursor_addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  type.colours = colour_depth(tigetnum(const_cast<char*>("colors")), has_flag("RGB") || has_flag("Tc"),
+                              colorterm ? colorterm : "");
   del_curterm(set_curterm(saved));
-  return addressing;
+  return type;
 }
 
 }  // namespace outro

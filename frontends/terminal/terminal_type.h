@@ -1,11 +1,25 @@
 // What a terminal type says of itself in terminfo: whether the cursor can be placed, so that a
-// screen can be drawn on it at all.
+// screen can be drawn on it at all, and how many colours it shows.
 #pragma once
+
+#include <string_view>
+
+#include "frontends/terminal/sgr_colour.h"
 
 namespace outro {
 
-// False for no type, "dumb", a type this machine's terminfo does not know (nothing says what it
-// understands) and a type whose entry has no cursor addressing (cup).
-bool has_cursor_addressing(const char* term);
+struct TerminalType {
+  bool cursor_addressing = false;
+  ColourDepth colours = ColourDepth::none;
+};
+
+// The type `term` as terminfo describes it, its colours as colour_depth says. No type, "dumb", and
+// a type this machine's terminfo does not know (nothing says what it understands) can do nothing.
+TerminalType terminal_type(const char* term, const char* colorterm);
+
+// The colours of a type with terminfo's `colors` (-1 when it has none) and its flag for 24-bit
+// colour (RGB, or Tc): 24-bit also where COLORTERM says "truecolor" or "24bit" and the type has
+// colours at all; otherwise 256, 16 or 8 as `colors` says, or none.
+ColourDepth colour_depth(int colors, bool direct_flag, std::string_view colorterm);
 
 }  // namespace outro
