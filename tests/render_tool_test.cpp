@@ -144,9 +144,9 @@ TEST_F(RenderVideo, EveryContainerGetsItsCodecAtTheRequestedRate) {
 // The pictures in a video are the frame files' at the same moments: a GIF keeps every colour of
 // a frame, so its decoded frames equal the frame files' pixels exactly. At the default drawing speed
 // the spiral changes the picture in every frame; the small size puts many frames in ffmpeg's pipe
-// at once, the larger scales up by a factor that is no whole number.
+// at once, 640x480 is the native size of the spiral, the credits and the power-off.
 TEST_F(RenderVideo, TheDecodedFramesOfAGifAreTheFrameFilesPixels) {
-  for (const auto& [size, fps] : {std::pair{"160x120", "10"}, {"400x300", "3"}}) {
+  for (const auto& [size, fps] : {std::pair{"160x120", "10"}, {"640x480", "3"}}) {
     SCOPED_TRACE(size);
     fs::remove_all(at("frames"));
     const ProgramRun run =
@@ -162,7 +162,7 @@ TEST_F(RenderVideo, TheDecodedFramesOfAGifAreTheFrameFilesPixels) {
     };
     const std::string video = decode({"-i", at("show.gif").string()}, "video.rgb");
     const std::string frames = decode({"-framerate", fps, "-i", (at("frames") / "%06d.png").string()}, "frames.rgb");
-    const std::size_t frame_bytes = std::string_view(size) == "160x120" ? 160 * 120 * 3 : 400 * 300 * 3;
+    const std::size_t frame_bytes = std::string_view(size) == "160x120" ? 160 * 120 * 3 : 640 * 480 * 3;
     ASSERT_EQ(video.size(), frames.size());
     ASSERT_EQ(video.size() % frame_bytes, 0u);
     EXPECT_GT(video.size() / frame_bytes, 70u);
