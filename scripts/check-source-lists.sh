@@ -16,9 +16,9 @@ while IFS= read -r source; do
     echo "$source is not in the source list of $lists" >&2
     failed=1
   fi
-done < <(find . \( -name 'build*' -o -name '.*' \) -prune -o -name '*.cpp' -print | sed 's#^\./##' | sort)
+done < <(find . \( -path './build*' -o -path './.*' \) -prune -o -name '*.cpp' -print | sed 's#^\./##' | sort)
 # A source named through another folder: the parent's, the top's or a sibling's.
-if outside="$(find . \( -name 'build*' -o -name '.*' \) -prune -o -name CMakeLists.txt -print | xargs grep -nE '(\.\./|CMAKE_SOURCE_DIR\}/|PROJECT_SOURCE_DIR\}/)[^ )"]*\.cpp')"; then
+if outside="$(find . \( -path './build*' -o -path './.*' \) -prune -o -name CMakeLists.txt -print | xargs grep -nE '(\.\./|CMAKE_SOURCE_DIR\}/|PROJECT_SOURCE_DIR\}/)[^ )"]*\.cpp')"; then
   echo "$outside" >&2
   echo "the lines above name a source outside their CMakeLists.txt's folder" >&2
   failed=1
