@@ -2,10 +2,8 @@
 #include "host/real_time.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace outro {
 
@@ -29,14 +27,13 @@ void RealTime::sleep_until(Nanos t) const {
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
 }
 
-void RealTime::sleep_until(Nanos t, int wake_fd) const {
+void RealTime::sleep_until(Nanos t, int fd) const {
   const long long left = std::max<long long>(0, (t - now()).count());
   const timespec timeout{static_cast<time_t>(left / kNanosPerSecond), static_cast<long>(left % kNanosPerSecond)};
-  pollfd wake{wake_fd, POLLIN, 0};
+  pollfd wake{fd, POLLIN, 0};
   // Like clock_nanosleep, ppoll returns early (EINTR) when a signal handler ran.
-  if (ppoll(&wake, 1, &timeout, nullptr) > 0) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t taken = read(wake_fd, &count, sizeof count);
+  if (ppoll(&wake, 1, &timeout, nullptr) > 0 && (wake.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    sleep_until(t);  // it would be readable at once again and again
   }
 }
 

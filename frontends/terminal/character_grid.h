@@ -25,6 +25,7 @@ struct CharacterGrid {
   int columns = 0, rows = 0;
   std::vector<CharacterCell> cells;  // row by row
   const CharacterCell& at(int row, int column) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
+  friend bool operator==(const CharacterGrid&, const CharacterGrid&) = default;
 };
 
 // The 80x25 grid of a text frame; blinking cells are blank in the frame's off phase. The show

@@ -77,16 +77,27 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     job.clear = std::exchange(clear_, false);
     if (text) {
       job.characters = text_mode_grid(frame);
+      // The cursor is not drawn: a blink leaves the same characters, and nothing to write.
+      if (!job.clear && job.characters == last_characters_ && size_ == last_size_) return;
+      last_characters_ = *job.characters;
+      last_size_ = size_;
     } else {
+      last_characters_ = {};
       job.frame = frame.picture();
     }
     writer_.submit(std::move(job));
   }
 
+  // A key ends the sleep, where keys can be typed.
   void sleep_until(Nanos t) override {
-    clock_.sleep_until(t);
+    if (tty_.reads_keys()) {
+      clock_.sleep_until(t, tty_.input_fd());
+    } else {
+      clock_.sleep_until(t);
+    }
     if (signals_.termination_requested()) throw HostQuit{};
   }
+  bool wakes_for_keys() const override { return tty_.reads_keys(); }
 
   // No text comes while the read waits, so a SIGINT, which would end the show at its next text,
   // ends the program at once here.
@@ -100,6 +111,8 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
   // The final screen stays on the alternate screen until a key, where keys can be typed at all.
   bool holds_final_screen() const override { return tty_.reads_keys(); }
+  // Within a wait an unchanged frame matters only while a screen waits to be written.
+  bool wants_every_refresh() const override { return unshown_; }
 
   void finish(const FinishedFrame& final_screen) override {
     writer_.stop(kStopTimeoutMs);
@@ -162,6 +175,8 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   TerminalSize size_;
   bool clear_ = true;
   bool unshown_ = true;  // a frame changed since the last screen was handed to the writer
+  CharacterGrid last_characters_;  // of the last text screen handed to the writer
+  TerminalSize last_size_;
   std::optional<Nanos> break_deadline_;
 };
 

@@ -51,6 +51,8 @@ class TtySession {
   std::string read_available();
   // Whether keys can be read at all: the input is a terminal.
   bool reads_keys() const { return input_fd_ >= 0; }
+  // The terminal's input, for waiting on keys (-1 when it is no terminal).
+  int input_fd() const { return input_fd_; }
   TerminalSize size() const;
   // The terminal's suspend character (normally Ctrl+Z), or -1 when it has none.
   int suspend_character() const { return suspend_character_; }

@@ -93,6 +93,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   void sleep_until(Nanos t) override {
     clock_.sleep_until(t, wake_show_);
+    std::uint64_t wakes = 0;
+    [[maybe_unused]] const ssize_t taken = ::read(wake_show_, &wakes, sizeof wakes);  // empties it
     check_quit();
   }
 
