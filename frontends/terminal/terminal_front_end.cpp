@@ -174,7 +174,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   ScreenWriter writer_;
   TerminalSize size_;
   bool clear_ = true;
-  bool unshown_ = true;  // a frame changed since the last screen was handed to the writer
+  bool unshown_ = true;            // a frame changed since the last screen was handed to the writer
   CharacterGrid last_characters_;  // of the last text screen handed to the writer
   TerminalSize last_size_;
   std::optional<Nanos> break_deadline_;
