@@ -1,13 +1,11 @@
 # Install rules: the programs, the shipped credits, manual pages, menu entry, icons, AppStream
 # metadata and licences. Files that name install paths are generated into <build>/dist/.
-include(GNUInstallDirs)
 
 # Of this version, beside project(VERSION): the date of the manual pages, AppStream and changelog.
 set(OUTRO_RELEASE_DATE "2026-12-23")
 set(OUTRO_CHANGELOG_DATE "Wed, 23 Dec 2026 12:00:00 +0000")
 set(OUTRO_MAINTAINER "The outro developers <outro@example.org>")
 
-set(OUTRO_DATA_DIR "${CMAKE_INSTALL_FULL_DATADIR}/outro")
 set(OUTRO_MANUAL_DATE "${OUTRO_RELEASE_DATE}")
 set(dist_source "${CMAKE_SOURCE_DIR}/dist")
 set(dist_build "${CMAKE_BINARY_DIR}/dist")

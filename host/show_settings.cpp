@@ -52,6 +52,27 @@ HostResult<bool> read_on_off(const SettingName& setting, std::string_view text, 
   return refusal(setting, source, text);
 }
 
+HostResult<std::uint32_t> read_window_id(std::string_view text, SettingSource source) {
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
+  std::optional<std::uint64_t> id;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    const std::string_view digits = text.substr(2);
+    id = digits.empty() || digits.size() > 8 ? std::nullopt : std::optional<std::uint64_t>(0);
+    for (const char c : digits) {
+      if (!id) break;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      id = digit < 0 ? std::nullopt : std::optional<std::uint64_t>(*id * 16 + static_cast<std::uint64_t>(digit));
+    }
+  } else {
+    id = decimal(text, kLargest);
+  }
+  if (!id || *id == 0) return refusal(kWindowIdSetting, source, text);
+  return static_cast<std::uint32_t>(*id);
+}
+
 TickClock start_clock(std::optional<std::uint32_t> start_ticks) {
   return start_ticks ? TickClock::at_tick(*start_ticks) : TickClock::at_time_of_day(host_time_of_day());
 }

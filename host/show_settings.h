@@ -25,6 +25,9 @@ inline constexpr SettingName kSpeedSetting{"OUTRO_SPEED", "--speed",
                                            "pixel stores per second (a positive whole number) or max", "speed"};
 inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
 inline constexpr SettingName kCrtSetting{"OUTRO_CRT", "--crt", "0 or 1", "crt"};
+inline constexpr SettingName kLoopSetting{"OUTRO_LOOP", "", "0 or 1", "loop"};
+inline constexpr SettingName kWindowIdSetting{"XSCREENSAVER_WINDOW", "--window-id",
+                                              "a window id in hex (0x...) or decimal digits"};
 
 // Where a value came from: the refusal names the setting as the user gave it.
 enum class SettingSource { environment, command_line, url };
@@ -38,8 +41,10 @@ HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource 
 // "max" gives 0 (drawing takes no emulated time); else a positive whole number in decimal digits.
 HostResult<std::uint64_t> read_speed(std::string_view text, SettingSource source);
 // "1" or "0" for a setting that is on or off: OUTRO_HOLD (hold the final screen until a key, or end
-// at once), OUTRO_CRT (the monitor look, or the sharp picture).
+// at once), OUTRO_CRT (the monitor look, or the sharp picture), OUTRO_LOOP (play again and again).
 HostResult<bool> read_on_off(const SettingName& setting, std::string_view text, SettingSource source);
+// An X window id: "0x" (or "0X") and hex digits, or decimal digits; not 0, at most 32 bits.
+HostResult<std::uint32_t> read_window_id(std::string_view text, SettingSource source);
 
 // The timer at the start of the show: on the boundary of the tick set, else at the host's time of
 // day now.

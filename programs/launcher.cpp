@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "frontends/window/window_front_end.h"
 #include "host/live_front_end.h"
 #include "host/run_interrupt.h"
+#include "host/saver_arguments.h"
 #include "host/show_settings.h"
 #include "offscreen/offscreen_run.h"
 #include "session/show_session.h"
@@ -31,12 +33,17 @@ struct HostSettings {
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool hold = true;
   bool crt = false;  // the monitor look
+  bool loop = false;
   WindowPainterKind renderer = WindowPainterKind::automatic;
   std::optional<std::string> snapshot_directory;
+  std::optional<std::filesystem::path> credits_directory;  // none: the current folder
 };
 
 constexpr SettingName kDisplaySetting{"OUTRO_DISPLAY", "", "window, terminal or offscreen"};
 constexpr SettingName kRendererSetting{"OUTRO_RENDERER", "", "gpu or software"};
+
+// Where the package installs the shipped credits (set when the build is configured).
+constexpr const char* kInstalledCreditsDirectory = OUTRO_DATA_DIR;
 
 // The settings, or why the first that is set cannot be read.
 HostResult<HostSettings> read_settings() {
@@ -67,6 +74,12 @@ HostResult<HostSettings> read_settings() {
     if (!read) return read.error();
     settings.crt = *read;
   }
+  if (const char* loop = env("OUTRO_LOOP")) {
+    const HostResult<bool> read = read_on_off(kLoopSetting, loop, SettingSource::environment);
+    if (!read) return read.error();
+    settings.loop = *read;
+  }
+  if (const char* credits = env("OUTRO_CREDITS")) settings.credits_directory = credits;
   if (const char* renderer = env("OUTRO_RENDERER")) {
     const std::optional<WindowPainterKind> parsed = parse_window_painter_kind(renderer);
     if (!parsed) return refusal(kRendererSetting, SettingSource::environment, renderer);
@@ -84,6 +97,7 @@ int run_off_screen(const HostSettings& settings) {
   OffscreenOptions options;
   options.start_ticks = start_ticks_or_now(settings.start_ticks);
   options.stores_per_second = settings.stores_per_second;
+  if (settings.credits_directory) options.credits_directory = *settings.credits_directory;
   // Snapshots in the making are removed when a signal ends the run, as outro-render's outputs are.
   std::optional<RunInterrupt> interrupt;
   if (settings.snapshot_directory) {
@@ -107,11 +121,17 @@ int run_off_screen(const HostSettings& settings) {
   return result.outcome.exit_status;
 }
 
-int run_live(LiveFrontEnd& front_end, const HostSettings& settings) {
+// A loop ends only by the host (a key of its own, a signal, the window's end), with status 0; each
+// play's error is reported as it ends.
+int run_live(LiveFrontEnd& front_end, const HostSettings& settings, const std::filesystem::path& credits) {
   SessionPlan plan;
   plan.first.clock = start_clock(settings.start_ticks);
+  plan.first.credits_directory = credits;
   plan.machine.stores_per_second = settings.stores_per_second;
-  plan.after = settings.hold && front_end.holds_final_screen() ? AfterShow::hold : AfterShow::end;
+  plan.after = settings.loop                                     ? AfterShow::loop
+               : settings.hold && front_end.holds_final_screen() ? AfterShow::hold
+                                                                 : AfterShow::end;
+  if (settings.loop) plan.play_ended = [](Machine&, const ShowOutcome& outcome) { report_error_line(outcome); };
   plan.finished = [&](Machine& machine) { front_end.finish(machine.frame_now()); };
   const SessionEnd end = ShowSession(front_end, std::move(plan)).run();
   if (end.host_quit) return 0;  // the window was closed or the host asked the program to end
@@ -119,14 +139,33 @@ int run_live(LiveFrontEnd& front_end, const HostSettings& settings) {
   return end.outcome.exit_status;
 }
 
-}  // namespace
-
-int run_program() {
-  const HostResult<HostSettings> settings = read_settings();
-  if (!settings) {
-    std::fprintf(stderr, "outro: %s\n", settings.error().message.c_str());
+// The screensaver: the show for ever in the daemon's window, the credits from the installed folder
+// (the daemon's current folder is anyone's guess).
+int run_screensaver(HostSettings settings, const SaverTarget& target) {
+  WindowOptions options;
+  options.renderer = settings.renderer;
+  options.crt = settings.crt;
+  options.foreign = true;
+  options.window_id = target.window_id;
+  HostResult<std::unique_ptr<LiveFrontEnd>> front_end = open_window_front_end(options);
+  if (!front_end) {
+    std::fprintf(stderr, "outro: cannot draw into the screensaver's window (%s)\n", front_end.error().message.c_str());
     return 2;
   }
+  settings.loop = true;
+  return run_live(**front_end, settings, settings.credits_directory.value_or(kInstalledCreditsDirectory));
+}
+
+}  // namespace
+
+int run_program(std::span<const char* const> arguments) {
+  const HostResult<HostSettings> settings = read_settings();
+  const HostResult<std::optional<SaverTarget>> saver = read_saver_arguments(arguments, env("XSCREENSAVER_WINDOW"));
+  if (!settings || !saver) {
+    std::fprintf(stderr, "outro: %s\n", (settings ? saver.error() : settings.error()).message.c_str());
+    return 2;
+  }
+  if (*saver) return run_screensaver(*settings, **saver);
   if (settings->display == "offscreen") return run_off_screen(*settings);
 
   // The window where a desktop is, else the terminal; `why` gathers what each front end said.
@@ -138,8 +177,12 @@ int run_program() {
   };
   std::unique_ptr<LiveFrontEnd> front_end;
   if (settings->display.empty() || settings->display == "window") {
+    WindowOptions window;
+    window.renderer = settings->renderer;
+    window.crt = settings->crt;
+    window.exhibition = settings->loop;
     try {
-      front_end = try_open(open_window_front_end(settings->renderer, settings->crt));
+      front_end = try_open(open_window_front_end(window));
     } catch (const HostQuit&) {
       return 0;  // ended by a signal while the window was being shown
     }
@@ -154,7 +197,7 @@ int run_program() {
                  why.c_str());
     return 2;
   }
-  return run_live(*front_end, *settings);
+  return run_live(*front_end, *settings, settings->credits_directory.value_or("."));
 }
 
 }  // namespace outro

@@ -4,7 +4,7 @@
 
 namespace outro {
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind, bool) {
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(const WindowOptions&) {
   return HostError{"this build has no window"};
 }
 

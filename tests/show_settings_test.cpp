@@ -76,12 +76,12 @@ TEST(ShowSettings, SpeedIsMaxOrAPositiveWholeNumber) {
                                   read_speed);
 }
 
-TEST(ShowSettings, HoldAndCrtAreZeroOrOne) {
+TEST(ShowSettings, HoldCrtAndLoopAreZeroOrOne) {
   const Spelling<bool> spellings[] = {{"0", false},           {"1", true},           {"false", std::nullopt},
                                       {"no", std::nullopt},   {"00", std::nullopt},  {" 0", std::nullopt},
                                       {"01", std::nullopt},   {"true", std::nullopt}, {"yes", std::nullopt},
                                       {"2", std::nullopt},    {"", std::nullopt}};
-  for (const SettingName& setting : {kHoldSetting, kCrtSetting}) {
+  for (const SettingName& setting : {kHoldSetting, kCrtSetting, kLoopSetting}) {
     for (const Spelling<bool>& s : spellings) {
       SCOPED_TRACE(::testing::Message() << setting.variable << "=" << s.text);
       const HostResult<bool> got = read_on_off(setting, s.text, SettingSource::environment);
@@ -96,6 +96,30 @@ TEST(ShowSettings, HoldAndCrtAreZeroOrOne) {
   }
   EXPECT_EQ(read_on_off(kCrtSetting, "on", SettingSource::url).error().message,
             "the URL's crt must be 0 or 1, not \"on\"");
+  EXPECT_EQ(read_on_off(kLoopSetting, "yes", SettingSource::url).error().message,
+            "the URL's loop must be 0 or 1, not \"yes\"");
+}
+
+TEST(ShowSettings, WindowIdsAreHexOrDecimalAndNeverZero) {
+  const Spelling<std::uint32_t> spellings[] = {
+      {"0x1a00003", 0x1a00003},     {"0X1A00003", 0x1a00003},    {"27262979", 27262979},
+      {"0xffffffff", 0xffffffffu},  {"4294967295", 4294967295u}, {"0x100000000", std::nullopt},
+      {"4294967296", std::nullopt}, {"0", std::nullopt},         {"0x0", std::nullopt},
+      {"0x", std::nullopt},         {"x12", std::nullopt},       {"0x12g", std::nullopt},
+      {"-5", std::nullopt},         {" 12", std::nullopt},       {"", std::nullopt}};
+  for (const Spelling<std::uint32_t>& s : spellings) {
+    SCOPED_TRACE(s.text);
+    const HostResult<std::uint32_t> got = read_window_id(s.text, SettingSource::command_line);
+    ASSERT_EQ(got.ok(), s.value.has_value());
+    if (got.ok()) {
+      EXPECT_EQ(*got, *s.value);
+    } else {
+      EXPECT_EQ(got.error().message, "--window-id: expected a window id in hex (0x...) or decimal digits (got \"" +
+                                         std::string(s.text) + "\")");
+    }
+  }
+  EXPECT_EQ(read_window_id("none", SettingSource::environment).error().message,
+            "XSCREENSAVER_WINDOW must be a window id in hex (0x...) or decimal digits, not \"none\"");
 }
 
 TEST(ShowSettings, RefusalsNameTheSettingAsTheUserGaveIt) {
@@ -118,14 +142,17 @@ TEST(ShowSettings, AStartTickSetStartsTheClockOnItsBoundary) {
 const std::string kOutro = OUTRO_BINARY_DIR "/outro";
 
 // outro off-screen at once in its own folder with the settings given on top.
-testing::ProgramRun run_outro(const std::map<std::string, std::optional<std::string>>& settings) {
+testing::ProgramRun run_outro(const std::map<std::string, std::optional<std::string>>& settings,
+                              const std::vector<std::string>& arguments = {}) {
   testing::TempFolder folder;
   folder.write("surpri~1.txt", "A\r\n");
   testing::ChildOptions options;
   options.directory = folder.path();
   options.environment = {{"OUTRO_DISPLAY", "offscreen"}, {"OUTRO_SPEED", "max"}, {"OUTRO_SNAPSHOTS", std::nullopt}};
   for (const auto& [name, value] : settings) options.environment[name] = value;
-  return testing::run_program({kOutro}, folder.path(), options, std::chrono::minutes(5));
+  std::vector<std::string> argv = {kOutro};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return testing::run_program(argv, folder.path(), options, std::chrono::minutes(5));
 }
 
 TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
@@ -133,8 +160,18 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
     const char* variable;
     const char* value;
     const char* line;
+    std::vector<std::string> arguments = {};
   } cases[] = {
       {"OUTRO_HOLD", "false", "outro: OUTRO_HOLD must be 0 or 1, not \"false\"\n"},
+      {"OUTRO_LOOP", "on", "outro: OUTRO_LOOP must be 0 or 1, not \"on\"\n"},
+      {"XSCREENSAVER_WINDOW",
+       "root",
+       "outro: XSCREENSAVER_WINDOW must be a window id in hex (0x...) or decimal digits, not \"root\"\n",
+       {"-root"}},
+      {"XSCREENSAVER_WINDOW",
+       "0x2a",
+       "outro: --window-id: expected a window id in hex (0x...) or decimal digits (got \"0x\")\n",
+       {"-root", "--window-id", "0x"}},
       {"OUTRO_HOLD", " 0", "outro: OUTRO_HOLD must be 0 or 1, not \" 0\"\n"},
       {"OUTRO_CRT", "yes", "outro: OUTRO_CRT must be 0 or 1, not \"yes\"\n"},
       {"OUTRO_START_TICKS", "1573040",
@@ -145,7 +182,7 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
-    const testing::ProgramRun run = run_outro({{c.variable, c.value}});
+    const testing::ProgramRun run = run_outro({{c.variable, c.value}}, c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.line);
   }

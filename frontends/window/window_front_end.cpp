@@ -3,6 +3,7 @@
 #include "frontends/window/window_front_end.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "frontends/window/desktop_video.h"
+#include "frontends/window/foreign_window.h"
 #include "frontends/window/painter_choice.h"
 #include "frontends/window/screenshot_file.h"
 #include "frontends/window/window_layout.h"
@@ -51,15 +53,18 @@ KeyPress key_press_of(const SDL_Keysym& key) {
 
 class WindowFrontEnd final : public LiveFrontEnd {
  public:
-  WindowFrontEnd(WindowPainterKind renderer, bool crt) : crt_(crt), renderer_choice_(renderer) {}
+  explicit WindowFrontEnd(const WindowOptions& options)
+      : options_(options), window_wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), crt_(options.crt) {}
   ~WindowFrontEnd() override {
     stop();
-    if (wake_show_ >= 0) ::close(wake_show_);
+    for (const int fd : {wake_show_, window_wake_fd_})
+      if (fd >= 0) ::close(fd);
   }
 
   HostStatus start() {
     wake_show_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_show_ < 0) return HostError{std::string("cannot make an event descriptor: ") + std::strerror(errno)};
+    if (wake_show_ < 0 || window_wake_fd_ < 0)
+      return HostError{std::string("cannot make an event descriptor: ") + std::strerror(errno)};
     std::promise<HostStatus> opened;
     std::future<HostStatus> result = opened.get_future();
     thread_ = std::thread([this, &opened] { run_window(opened); });
@@ -91,6 +96,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     wake_window();
   }
 
+  // Ends early when a signal arrives or the window thread reports the window closed.
   void sleep_until(Nanos t) override {
     clock_.sleep_until(t, wake_show_);
     std::uint64_t wakes = 0;
@@ -122,10 +128,36 @@ class WindowFrontEnd final : public LiveFrontEnd {
     [[maybe_unused]] const ssize_t written = ::write(wake_show_, &one, sizeof one);
   }
 
+  // The window was closed or destroyed, or the exhibition's end key pressed: the show's thread ends
+  // the program at once.
+  void close() {
+    closed_.store(true);
+    wake_show();
+  }
+
+  // SDL wakes its waiting thread by an X event sent to the window, which for a foreign one would go
+  // to the program that made it: the window thread of a foreign window waits on its own descriptor.
   void wake_window() {
+    if (options_.foreign) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = ::write(window_wake_fd_, &one, sizeof one);
+      return;
+    }
     SDL_Event event{};
     event.type = wake_event_;
     SDL_PushEvent(&event);
+  }
+
+  // Until an X event comes, the show's thread wakes the window thread, or 50 ms have passed: X errors
+  // can arrive on a connection that nothing reads (SDL's second one, for requests) and are looked for
+  // that often.
+  void wait_for_foreign_events() {
+    constexpr int kForeignCheckMs = 50;
+    pollfd fds[2] = {{foreign_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
+    if (::poll(fds, 2, kForeignCheckMs) > 0 && (fds[1].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
+    }
   }
 
   void stop() {
@@ -138,19 +170,17 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // The SDL thread: every SDL call of the program happens here.
   void run_window(std::promise<HostStatus>& opened) {
     HostSignals::block_in_this_thread();
+    // A screensaver's window: the daemon that made it decides when the screen saves, so SDL must not
+    // hold the screensaver off (by default it does, over D-Bus and every 30 s through X).
+    if (options_.foreign) {
+      SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+      watch_x_errors();
+    }
     if (HostStatus video = open_desktop_video(); !video) {
       opened.set_value(std::move(video));
       return;
     }
-    SDL_Rect desktop{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &desktop);
-    const PixelRect size = initial_window_size(desktop.w, desktop.h);
-    // Hidden until the way to the screen is chosen, which may make the window again for OpenGL.
-    window_ = SDL_CreateWindow("outro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    HostResult<std::unique_ptr<WindowPainter>> painter =
-        window_ ? open_window_painter(window_, renderer_choice_)
-                : HostError{std::string("cannot open a window (") + SDL_GetError() + ")"};
+    HostResult<std::unique_ptr<WindowPainter>> painter = open_window();
     if (!painter) {
       if (window_) SDL_DestroyWindow(window_);
       SDL_Quit();
@@ -158,12 +188,16 @@ class WindowFrontEnd final : public LiveFrontEnd {
       return;
     }
     painter_ = std::move(*painter);
-    if (!show_window(window_, signals_.wake(), [this] { return ending(); })) {
+    if (!options_.foreign && !show_window(window_, signals_.wake(), [this] { return ending(); })) {
       painter_.reset();
       SDL_DestroyWindow(window_);
       SDL_Quit();
       opened.set_value(HostError{"the window was never shown"});
       return;
+    }
+    if (options_.exhibition) {
+      SDL_ShowCursor(SDL_DISABLE);
+      SDL_DisableScreenSaver();
     }
     wake_event_ = SDL_RegisterEvents(1);
     opened.set_value(HostStatus{});
@@ -173,18 +207,49 @@ class WindowFrontEnd final : public LiveFrontEnd {
     SDL_Quit();
   }
 
+  // The window of our own (hidden until the way to the screen is chosen, which may make it again for
+  // OpenGL), or SDL's window on the foreign one; and its painter.
+  HostResult<std::unique_ptr<WindowPainter>> open_window() {
+    if (options_.foreign) {
+      if (options_.renderer == WindowPainterKind::gpu) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+      HostResult<ForeignWindow> foreign = open_foreign_window(options_.window_id);
+      if (!foreign) return foreign.error();
+      window_ = foreign->window;
+      foreign_id_ = foreign->id;
+      foreign_fd_ = foreign->connection_fd;
+      return open_window_painter(
+          window_, options_.renderer == WindowPainterKind::gpu ? WindowPainterKind::gpu : WindowPainterKind::software);
+    }
+    SDL_Rect desktop{0, 0, 1024, 768};
+    SDL_GetDisplayUsableBounds(0, &desktop);
+    const PixelRect size = initial_window_size(desktop.w, desktop.h);
+    const Uint32 full_screen = options_.exhibition ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    window_ = SDL_CreateWindow("outro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN | full_screen);
+    if (!window_) return HostError{std::string("cannot open a window (") + SDL_GetError() + ")"};
+    return open_window_painter(window_, options_.renderer);
+  }
+
   // Draws only when a new picture came or the host lost the window's contents.
   void event_loop() {
     while (!stopping_.load()) {
-      SDL_Event event;
-      if (!SDL_WaitEvent(&event)) {
-        closed_.store(true);
-        wake_show();
-        return;
-      }
       bool window_lost = false;
-      do window_lost |= handle(event);
-      while (SDL_PollEvent(&event));
+      SDL_Event event;
+      if (options_.foreign) {
+        wait_for_foreign_events();
+        if (foreign_window_failed()) {
+          close();
+          return;
+        }
+        while (SDL_PollEvent(&event)) window_lost |= handle(event);
+      } else {
+        if (!SDL_WaitEvent(&event)) {
+          close();
+          return;
+        }
+        do window_lost |= handle(event);
+        while (SDL_PollEvent(&event));
+      }
       bool fresh = false;
       {
         std::lock_guard lock(mutex_);
@@ -201,9 +266,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // Returns whether the window must be drawn again whole.
   bool handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        closed_.store(true);
-        wake_show();
+      case SDL_QUIT: close(); return false;
+      case SDL_SYSWMEVENT:
+        if (destroys_foreign_window(event, foreign_id_)) close();
         return false;
       case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -216,6 +281,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
   bool handle_key(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& key = event.keysym;
     const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+    if (options_.exhibition && key.scancode == SDL_SCANCODE_F10) {
+      close();
+      return false;
+    }
     if (key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT))) {
       if (!event.repeat) toggle_full_screen();
       return false;
@@ -251,6 +320,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
     save_screenshot(rgb.pixels(), rgb.width(), rgb.height());
   }
 
+  const WindowOptions options_;
+  const int window_wake_fd_;  // a foreign window's: wakes the window thread
+
   // Show's thread.
   RealTime clock_;
   HostSignals signals_;
@@ -269,16 +341,17 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // SDL thread.
   std::thread thread_;
-  const WindowPainterKind renderer_choice_;
   SDL_Window* window_ = nullptr;
+  std::uint32_t foreign_id_ = 0;
+  int foreign_fd_ = -1;  // SDL's X connection
   std::unique_ptr<WindowPainter> painter_;
   TrackedPicture shown_;
 };
 
 }  // namespace
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer, bool crt) {
-  auto front_end = std::make_unique<WindowFrontEnd>(renderer, crt);
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(const WindowOptions& options) {
+  auto front_end = std::make_unique<WindowFrontEnd>(options);
   if (HostStatus started = front_end->start(); !started) return started.error();
   return std::unique_ptr<LiveFrontEnd>(std::move(front_end));
 }

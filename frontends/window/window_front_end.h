@@ -1,7 +1,9 @@
 // The window front end: the emulated monitor in a desktop window (SDL2).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "frontends/window/window_painter_kind.h"
 #include "host/host_result.h"
@@ -9,8 +11,22 @@
 
 namespace outro {
 
-// Opens the window, reaching the screen the way `renderer` says, with the monitor look if `crt` (F9
-// switches it), or says why no display can be opened.
-HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(WindowPainterKind renderer, bool crt);
+struct WindowOptions {
+  WindowPainterKind renderer = WindowPainterKind::automatic;
+  bool crt = false;  // the monitor look from the start (F9 switches it)
+  // Draw into an X window another program made (a screensaver daemon's; none: the root window)
+  // instead of a window of our own: its size is followed and never changed, no key or mouse is read,
+  // the screensaver is never held off, and its destruction or any X error ends the program. The
+  // window's surface unless the GPU is asked for.
+  bool foreign = false;
+  std::optional<std::uint32_t> window_id;
+  // For an exhibition: full screen with the pointer hidden from the start, F10 ends the program, and
+  // the display is kept awake.
+  bool exhibition = false;
+};
+
+// Opens the window, reaching the screen the way the options say, or says why no display can be
+// opened.
+HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(const WindowOptions& options);
 
 }  // namespace outro
