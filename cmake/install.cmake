@@ -19,6 +19,17 @@ function(gzip_file source target)
 endfunction()
 
 configure_file("${dist_source}/outro.desktop.in" "${dist_build}/outro.desktop" @ONLY)
+# The screensaver: the daemon runs its programs from its own folder, where a link names outro; its
+# settings tool reads the description, some desktops the screensavers/ entry.
+set(OUTRO_SAVER_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver")
+set(OUTRO_SAVER_PROGRAM "${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver/outro")
+set(OUTRO_SAVER_CONFIG "${CMAKE_INSTALL_FULL_DATADIR}/xscreensaver/config/outro.xml")
+configure_file("${dist_source}/outro.xml.in" "${dist_build}/outro.xml" @ONLY)
+configure_file("${dist_source}/outro-screensaver.desktop.in" "${dist_build}/screensavers/outro.desktop" @ONLY)
+file(RELATIVE_PATH saver_link_target "${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver"
+     "${CMAKE_INSTALL_FULL_BINDIR}/outro")
+file(MAKE_DIRECTORY "${dist_build}/xscreensaver")
+file(CREATE_LINK "${saver_link_target}" "${dist_build}/xscreensaver/outro" SYMBOLIC)
 configure_file("${dist_source}/outro.metainfo.xml.in" "${dist_build}/outro.metainfo.xml" @ONLY)
 configure_file("${dist_source}/changelog.in" "${dist_build}/changelog" @ONLY)
 set(dist_outputs "${dist_build}/changelog.gz")
@@ -48,6 +59,9 @@ install(FILES "${CMAKE_SOURCE_DIR}/data/surpri~1.txt" DESTINATION "${CMAKE_INSTA
 install(FILES "${dist_build}/outro.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES "${dist_build}/outro-render.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${dist_build}/outro.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${dist_build}/screensavers/outro.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications/screensavers")
+install(FILES "${dist_build}/outro.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/xscreensaver/config")  # OUTRO_SAVER_CONFIG
+install(FILES "${dist_build}/xscreensaver/outro" DESTINATION "${OUTRO_SAVER_DIR}")
 install(FILES "${dist_build}/outro.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 foreach(size IN LISTS icon_sizes)
   install(FILES "${dist_build}/icons/${size}/outro.png"

@@ -38,6 +38,8 @@ expected=(
   /usr/bin/outro /usr/bin/outro-render /usr/share/outro/surpri~1.txt
   /usr/share/man/man6/outro.6.gz /usr/share/man/man1/outro-render.1.gz
   /usr/share/applications/outro.desktop /usr/share/metainfo/outro.metainfo.xml
+  /usr/share/applications/screensavers/outro.desktop /usr/share/xscreensaver/config/outro.xml
+  /usr/libexec/xscreensaver/outro
   /usr/share/icons/hicolor/48x48/apps/outro.png /usr/share/icons/hicolor/256x256/apps/outro.png
   /usr/share/icons/hicolor/512x512/apps/outro.png
   /usr/share/doc/outro/copyright /usr/share/doc/outro/changelog.gz /usr/share/doc/outro/LICENSE
@@ -72,6 +74,17 @@ desktop-file-validate /usr/share/applications/outro.desktop || fail "the menu en
 entry() { sed -n "s/^$1=//p" /usr/share/applications/outro.desktop; }
 [ "$(entry Path)" = /usr/share/outro ] && [ "$(entry Exec)" = outro ] ||
   fail "the menu entry does not start outro in /usr/share/outro"
+# The screensaver daemon's link, description and the desktops' screensaver entry.
+[ "$(readlink -f /usr/libexec/xscreensaver/outro)" = /usr/bin/outro ] ||
+  fail "/usr/libexec/xscreensaver/outro does not lead to /usr/bin/outro"
+grep -q '<command arg="--root"/>' /usr/share/xscreensaver/config/outro.xml ||
+  fail "the screensaver description does not run outro --root"
+desktop-file-validate /usr/share/applications/screensavers/outro.desktop || fail "the screensaver entry is not valid"
+[ "$(sed -n 's/^Exec=//p' /usr/share/applications/screensavers/outro.desktop)" = "/usr/libexec/xscreensaver/outro -root" ] ||
+  fail "the screensaver entry does not run the daemon's link with -root"
+saver_refusal="$(/usr/libexec/xscreensaver/outro --window-id none 2>&1)" && fail "a bad window id was taken"
+[ "$saver_refusal" = 'outro: --window-id: expected a window id in hex (0x...) or decimal digits (got "none")' ] ||
+  fail "the screensaver's link refuses a bad window id with: $saver_refusal"
 appstream="$(appstreamcli validate --no-net /usr/share/metainfo/outro.metainfo.xml 2>&1 || true)"
 ! grep -q '^E:' <<<"$appstream" || fail "AppStream metadata has errors: $appstream"
 manual="$(LC_ALL=C MANWIDTH=200 man -l /usr/share/man/man1/outro-render.1.gz 2>/dev/null)"
