@@ -1,6 +1,7 @@
 // Whole shows on the real clock: the window under Xvfb on both ways to the screen (wall time against
 // the paced length, CPU over the show and over the spiral's build-up, peak memory), the held final
-// screen's CPU, and an in-process front end whose every picture takes 30 ms.
+// screen's CPU, the exhibition loop's memory over three plays, and an in-process front end whose
+// every picture takes 30 ms.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -138,6 +139,7 @@ class OutroRun {
     }
   }
   bool started() const { return pid_ != 0; }
+  pid_t pid() const { return pid_; }
   bool running() const { return pid_ != 0 && !exited_; }
   Nanos since_start() const { return clock_.now(); }
   std::optional<Nanos> cpu() const { return process_cpu(pid_); }
@@ -251,6 +253,42 @@ BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, software, "software")
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, gpu, "gpu")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// Resident memory of a running process in MiB, or 0 when it cannot be read.
+double resident_mib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+// The exhibition loop drawing at once: resident memory in the pause after each of three plays (no
+// growth from play to play), and the peak.
+void BM_WindowLoopThreePlays(benchmark::State& state) {
+  ShowFolder folder;
+  const Timeline timeline(folder.path(), 0);
+  for (auto _ : state) {
+    Xvfb x;
+    if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
+    OutroRun outro = window_run(x, folder.path(), "software", "OUTRO_SPEED=max");
+    if (!outro.started()) return state.SkipWithError("outro did not start");
+    std::vector<double> after_play;
+    // Play k ends about k lengths and k - 1 pauses of 10 s after the start; 2 s later it is paused.
+    while (after_play.size() < 3 && !outro.ended_within(50ms)) {
+      const auto k = static_cast<std::int64_t>(after_play.size() + 1);
+      if (outro.since_start() >= timeline.length * k + 10s * (k - 1) + 2s)
+        after_play.push_back(resident_mib(outro.pid()));
+    }
+    if (after_play.size() < 3) return state.SkipWithError("the loop ended by itself");
+    outro.terminate();
+    if (outro.exit_status != 0) return state.SkipWithError("the loop did not end with status 0 on SIGTERM");
+    for (std::size_t i = 0; i < after_play.size(); ++i)
+      state.counters["rss_after_play" + std::to_string(i + 1) + "_MiB"] = after_play[i];
+    state.counters["peak_MiB"] = outro.peak_mib;
+  }
+}
+BENCHMARK(BM_WindowLoopThreePlays)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // A front end on the real clock whose every picture takes 30 ms, two refreshes and more.
 class SlowPictureFrontEnd : public FrontEnd {

@@ -73,6 +73,11 @@ bool shows_at(const RgbPicture& shot, const IndexedFrame& frame, int x, int y) {
   return true;
 }
 
+// Whether anything but black is in the picture: the show has begun to draw.
+bool drawn(const RgbPicture& shot) {
+  return std::any_of(shot.rgb.begin(), shot.rgb.end(), [](std::uint8_t v) { return v != 0; });
+}
+
 enum class Naming { environment, option };
 
 class Screensaver : public ::testing::TestWithParam<Naming> {
@@ -181,9 +186,8 @@ TEST_P(Screensaver, DrawsTheShowIntoTheDaemonsWindowAndFollowsItsSizeWithoutAWin
 }
 
 TEST_P(Screensaver, EndsWithStatusZeroWhenTheWindowIsDestroyed) {
-  credits_list = credits_snapshot(credits);
   start();
-  ASSERT_TRUE(wait_for_credits()) << errors();
+  ASSERT_TRUE(wait_for_picture(drawn, kShowTimeout)) << errors();
   int status = -1;
   const auto took = time_to_exit([&] { window->destroy(); }, status);
   ASSERT_TRUE(took) << "outro outlived its window";
@@ -193,9 +197,8 @@ TEST_P(Screensaver, EndsWithStatusZeroWhenTheWindowIsDestroyed) {
 }
 
 TEST_P(Screensaver, EndsWithStatusZeroOnSigtermToItsProcessGroup) {
-  credits_list = credits_snapshot(credits);
   start();
-  ASSERT_TRUE(wait_for_credits()) << errors();
+  ASSERT_TRUE(wait_for_picture(drawn, kShowTimeout)) << errors();
   int status = -1;
   const auto took = time_to_exit([&] { kill(-outro->pid(), SIGTERM); }, status);
   ASSERT_TRUE(took) << "outro did not end";
@@ -265,9 +268,6 @@ TEST_P(Screensaver, NeverAsksTheSessionBusToHoldTheScreensaverOffAsTheExhibition
 
   start({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
   // Drawn in the window: SDL's video, which would make the call, is up.
-  const auto drawn = [](const RgbPicture& shot) {
-    return std::any_of(shot.rgb.begin(), shot.rgb.end(), [](std::uint8_t v) { return v != 0; });
-  };
   ASSERT_TRUE(wait_for_picture(drawn, kShowTimeout)) << errors();
   int status = -1;
   ASSERT_TRUE(time_to_exit([&] { kill(-outro->pid(), SIGTERM); }, status));

@@ -334,6 +334,7 @@
       stopRecording();
       if (recordNextPlay) startRecording();
       showStartMs = performance.now();
+      playAgain.hidden = true;  // a loop starts its next play by itself
       setMessage("");
       snapshotList.replaceChildren();
       body.dataset.state = "playing";

@@ -18,6 +18,11 @@ HostResult<PageSettings> read_page_settings() {
     if (!speed) return speed.error();
     settings.stores_per_second = *speed;
   }
+  if (const auto text = page::parameter("loop")) {
+    auto loop = read_switch(kLoopSetting, *text, SettingSource::url);
+    if (!loop) return loop.error();
+    settings.loop = *loop;
+  }
   settings.snapshots = page::parameter("snapshots") == "1";
   return settings;
 }

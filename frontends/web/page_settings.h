@@ -1,4 +1,5 @@
-// The page's settings, from its URL: ?ticks=N and ?speed=R|max as OUTRO_START_TICKS and OUTRO_SPEED do natively.
+// The page's settings, from its URL: ?ticks=N, ?speed=R|max and ?loop=1 as OUTRO_START_TICKS, OUTRO_SPEED
+// and OUTRO_LOOP do natively.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ struct PageSettings {
   std::optional<std::uint32_t> start_ticks;  // none: from the time of day at each play
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool snapshots = false;  // ?snapshots=1 lists every snapshot moment in the page
+  bool loop = false;       // ?loop=1 plays the show again after a pause, as OUTRO_LOOP=1 does
 };
 
 HostResult<PageSettings> read_page_settings();

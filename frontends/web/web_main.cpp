@@ -75,11 +75,13 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
 
 // Plays the show from the start, again and again: after each show the final screen stays (the
 // cursor blinking) until the visitor asks for a new play, which also ends a show still running.
+// With ?loop=1 the show plays again on its own after a pause, the clock running on, until the
+// visitor asks for a play, which starts the loop anew.
 int play_on_request(const PageSettings& settings) {
   WebFrontEnd front_end;
   std::optional<PageSnapshots> snapshots;  // one set per play, numbered from 0001
+  if (settings.snapshots) snapshots.emplace();
   const auto play_with = [&](const std::filesystem::path& credits) {
-    if (settings.snapshots) snapshots.emplace();
     return PlayPlan{start_clock(settings.start_ticks), credits, snapshots ? &*snapshots : nullptr};
   };
   // A link's credits are the first play's request.
@@ -87,8 +89,11 @@ int play_on_request(const PageSettings& settings) {
   SessionPlan plan;
   plan.first = play_with(credits);
   plan.machine.stores_per_second = settings.stores_per_second;
-  plan.after = AfterShow::play_again;
-  plan.play_started = [](Machine&) { page::show_started(); };
+  plan.after = settings.loop ? AfterShow::loop : AfterShow::play_again;
+  plan.play_started = [&](Machine&) {
+    if (snapshots) snapshots.emplace();  // in its place: the plan's observer stays valid
+    page::show_started();
+  };
   plan.play_ended = [](Machine& machine, const ShowOutcome& outcome) {
     // The line reads as the native program's standard error does.
     const std::string error_line = outcome.error_line.empty() ? "" : "outro: " + outcome.error_line;
@@ -100,8 +105,10 @@ int play_on_request(const PageSettings& settings) {
     credits = next_credits(credits);
     return play_with(credits);
   };
-  ShowSession(front_end, std::move(plan)).run();
-  return 0;
+  for (;;) {
+    ShowSession(front_end, plan).run();  // a loop ends when the visitor asks for a play
+    plan.first = *plan.next_play();
+  }
 }
 
 }  // namespace

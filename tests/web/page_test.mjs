@@ -1,5 +1,6 @@
 // The page in headless Chromium against the native program: whole shows on virtual time snapshot
-// for snapshot, bad credits files, Ctrl+Break, the URL settings and one show on the real clock.
+// for snapshot, bad credits files, Ctrl+Break, the URL settings, the loop and one show on the real
+// clock.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -347,6 +348,7 @@ describe("URL settings", () => {
     { query: "?ticks=-1", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "-1"' },
     { query: "?speed=0", message: 'the URL\'s speed must be pixel stores per second (a positive whole number) or max, not "0"' },
     { query: "?speed=fast", message: 'the URL\'s speed must be pixel stores per second (a positive whole number) or max, not "fast"' },
+    { query: "?loop=yes", message: 'the URL\'s loop must be 0 or 1, not "yes"' },
   ];
   for (const c of bad) {
     test(`${c.query} is refused with a message and no show`, kCase, async () => {
@@ -358,6 +360,40 @@ describe("URL settings", () => {
       await closeTab(page);
     });
   }
+});
+
+// The tick count where the loop's pause after a show of `lengthMs` from `startTicks` ends: the
+// first timer tick at least 10 s after the show's end (1193180 timer cycles a second, 65536 a tick).
+function tickAfterPause(startTicks, lengthMs) {
+  const endNs = BigInt(Math.round(lengthMs * 1e6)) + 10_000_000_000n;
+  const cycles = BigInt(startTicks) * 65536n + ((endNs - 1n) * 59659n) / 50_000_000n;
+  return Number((cycles / 65536n + 1n) % 1573040n);
+}
+
+describe("?loop=1", () => {
+  test("the second play, after 10 s of the final screen, equals the native show from the tick it starts at", kCase, async () => {
+    const ticks = 1573000;  // the second play starts after midnight's wrap
+    // Virtual time in steps of 1 s, until the first play has ended and its pause runs.
+    let elapsedMs = 10_000;
+    const page = await openOnVirtualTime(`?ticks=${ticks}&speed=max&loop=1&snapshots=1`, elapsedMs);
+    while ((await pageState(page)).state !== "ended" && elapsedMs < kShowBudgetMs) {
+      await advanceVirtualTime(page, 1000);
+      elapsedMs += 1000;
+    }
+    const first = await pageState(page);
+    assert.equal(first.state, "ended", JSON.stringify(first));
+    assert.equal(first.plays, "1");
+    assert.equal(await page.evaluate("document.getElementById('play-again').hidden"), false);
+    // The second play ends about as long after its start as the first did; its pause follows.
+    await advanceVirtualTime(page, 2 * Number(first.emulatedMs) + 10_000 + 3_000 - elapsedMs);
+    const second = await pageState(page);
+    assert.equal(second.state, "ended", JSON.stringify(second));
+    assert.equal(second.plays, "2");
+    const expected = nativeSnapshots(tickAfterPause(ticks, Number(first.emulatedMs)), shippedCredits, "max");
+    assert.equal(expected.status, 0);
+    assertSameSnapshots(await pageSnapshots(page), expected.snapshots);
+    await closeTab(page);
+  });
 });
 
 describe("the page", () => {
