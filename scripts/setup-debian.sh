@@ -11,8 +11,9 @@ packages_for() {
     build)  # building and running outro and outro-render: compiler, PNG and zlib, the VGA font
       # (embedded at build time), SDL2 for the window, libchafa and terminfo for the terminal
       echo g++ cmake make pkg-config libpng-dev zlib1g-dev console-data libsdl2-dev libx11-dev libchafa-dev libncurses-dev ;;
-    test)  # the GoogleTest suite, video output, and the tests that run the real window and terminal
-      echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox tmux ;;
+    test)  # the GoogleTest suite, video output, the tests that run the real window and terminal, and
+      # the screensaver's: a private D-Bus session and its monitor, the screensaver daemon itself
+      echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox tmux dbus-daemon dbus-bin xscreensaver ;;
     bench)  # Google Benchmark; peak memory (also under Xvfb) in scripts/bench.sh
       echo libbenchmark-dev time xvfb ;;
     sanitize)  # the clang build with sanitizers and libFuzzer

@@ -80,8 +80,8 @@ entry() { sed -n "s/^$1=//p" /usr/share/applications/outro.desktop; }
 grep -q '<command arg="--root"/>' /usr/share/xscreensaver/config/outro.xml ||
   fail "the screensaver description does not run outro --root"
 desktop-file-validate /usr/share/applications/screensavers/outro.desktop || fail "the screensaver entry is not valid"
-[ "$(sed -n 's/^Exec=//p' /usr/share/applications/screensavers/outro.desktop)" = "/usr/libexec/xscreensaver/outro -root" ] ||
-  fail "the screensaver entry does not run the daemon's link with -root"
+[ "$(sed -n 's/^Exec=//p' /usr/share/applications/screensavers/outro.desktop)" = "/usr/libexec/xscreensaver/outro --root" ] ||
+  fail "the screensaver entry does not run the daemon's link with --root"
 saver_refusal="$(/usr/libexec/xscreensaver/outro --window-id none 2>&1)" && fail "a bad window id was taken"
 [ "$saver_refusal" = 'outro: --window-id: expected a window id in hex (0x...) or decimal digits (got "none")' ] ||
   fail "the screensaver's link refuses a bad window id with: $saver_refusal"

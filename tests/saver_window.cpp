@@ -16,7 +16,36 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
 }
 
+// The contents of `window` (at `width` x `height`) as the server holds them.
+RgbPicture picture_of(Display* display, Window window, int width, int height) {
+  XImage* image =
+      XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return RgbPicture{};
+  RgbPicture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+  std::uint8_t* out = picture.rgb.data();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, out += 3) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      out[0] = channel(pixel, image->red_mask);
+      out[1] = channel(pixel, image->green_mask);
+      out[2] = channel(pixel, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
 }  // namespace
+
+RgbPicture screen_picture(const std::string& display) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) return RgbPicture{};
+  const int screen = DefaultScreen(connection);
+  RgbPicture picture = picture_of(connection, RootWindow(connection, screen), DisplayWidth(connection, screen),
+                                  DisplayHeight(connection, screen));
+  XCloseDisplay(connection);
+  return picture;
+}
 
 SaverWindow::SaverWindow(const std::string& display, int width, int height, const std::string& title) {
   display_ = XOpenDisplay(display.c_str());
@@ -55,21 +84,7 @@ void SaverWindow::destroy() {
 
 RgbPicture SaverWindow::picture() const {
   const auto [width, height] = size();
-  XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                            AllPlanes, ZPixmap);
-  RgbPicture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
-  if (!image) return RgbPicture{};
-  std::uint8_t* out = picture.rgb.data();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x, out += 3) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      out[0] = channel(pixel, image->red_mask);
-      out[1] = channel(pixel, image->green_mask);
-      out[2] = channel(pixel, image->blue_mask);
-    }
-  }
-  XDestroyImage(image);
-  return picture;
+  return picture_of(display_, window_, width, height);
 }
 
 std::vector<std::uint32_t> SaverWindow::top_level_windows() const {

@@ -13,6 +13,9 @@ struct _XDisplay;
 
 namespace outro::testing {
 
+// The whole screen of `display` as the X server shows it now (empty if it cannot be read).
+RgbPicture screen_picture(const std::string& display);
+
 class SaverWindow {
  public:
   // Connects to `display` and shows a window of the given size titled `title`; valid() says whether

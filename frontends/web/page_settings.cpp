@@ -19,7 +19,7 @@ HostResult<PageSettings> read_page_settings() {
     settings.stores_per_second = *speed;
   }
   if (const auto text = page::parameter("loop")) {
-    auto loop = read_switch(kLoopSetting, *text, SettingSource::url);
+    auto loop = read_on_off(kLoopSetting, *text, SettingSource::url);
     if (!loop) return loop.error();
     settings.loop = *loop;
   }
