@@ -45,13 +45,14 @@ void BM_TerminalPicture(benchmark::State& state) {
   const char* terms[] = {"TERM=xterm-256color", "TERM=foot", "TERM=xterm-kitty"};
   std::string term = terms[state.range(2)], colour = "COLORTERM=truecolor";
   char* environment[] = {term.data(), colour.data(), nullptr};
-  PictureCells cells(environment, ColourDepth::direct, true);
+  PictureCells cells(ColourDepth::direct, true);
+  const PictureKind graphics = graphics_named_by(environment);
   const bool pixels = state.range(2) != 0;
   const TerminalSize size{columns, rows, pixels ? columns * 10 : 0, pixels ? rows * 20 : 0};
   const IndexedFrame& frame = state.range(3) == 0 ? pictures().spiral : pictures().globes;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const CellRows drawn = cells.draw(frame, size);
+    const CellRows drawn = cells.draw(frame, size, graphics);
     bytes = 0;
     for (const std::string& row : drawn.rows) bytes += row.size();
     benchmark::DoNotOptimize(bytes);

@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 
 namespace outro::testing {
 
@@ -43,9 +45,11 @@ std::string PseudoTerminal::read_master() const {
   return bytes;
 }
 
-void PseudoTerminal::start_reading() {
-  reader_ = std::thread([this] {
+void PseudoTerminal::start_reading(std::string answer) {
+  reader_ = std::thread([this, answer = std::move(answer)] {
+    constexpr std::string_view kAskAttributes = "\x1b[c";
     char buffer[65536];
+    std::size_t looked_at = 0;  // where the next question may start
     while (!stop_) {
       pollfd ready{master_, POLLIN, 0};
       if (poll(&ready, 1, 100) == 0) continue;
@@ -53,6 +57,13 @@ void PseudoTerminal::start_reading() {
       if (got <= 0) break;  // EIO: no slave side is open any more
       std::lock_guard lock(mutex_);
       output_.append(buffer, static_cast<std::size_t>(got));
+      if (answer.empty()) continue;
+      for (std::size_t at = output_.find(kAskAttributes, looked_at); at != std::string::npos;
+           at = output_.find(kAskAttributes, looked_at)) {
+        looked_at = at + kAskAttributes.size();
+        if (write(master_, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) break;
+      }
+      looked_at = std::max(looked_at, output_.size() - std::min(output_.size(), kAskAttributes.size() - 1));
     }
     done_ = true;
   });

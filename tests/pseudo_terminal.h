@@ -29,8 +29,10 @@ class PseudoTerminal {
 
   // What has been written to the terminal, read until none comes for 200 ms.
   std::string read_master() const;
-  // Reads everything written from now on, on a thread, until the last slave side closes.
-  void start_reading();
+  // Reads everything written from now on, on a thread, until the last slave side closes; with
+  // `answer`, writes it back each time the primary device attributes are asked for (ESC [ c), as
+  // a terminal answers what a program asks of it.
+  void start_reading(std::string answer = {});
   // What the thread has read so far.
   std::string output() const;
   // Waits (at most 10 s) until the thread has read everything: no slave side is open any more.

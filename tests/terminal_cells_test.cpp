@@ -149,9 +149,7 @@ TEST(TerminalText, FinalLinesAreTheRowsAPromptWouldFollow) {
 }
 
 TEST(TerminalPicture, FillsTheLargestFourByThreeAreaCentred) {
-  std::string term = "TERM=xterm-256color", colour = "COLORTERM=truecolor";
-  char* environment[] = {term.data(), colour.data(), nullptr};
-  PictureCells pictures(environment, ColourDepth::direct, true);
+  PictureCells pictures(ColourDepth::direct, true);
   IndexedFrame frame;
   frame.width = 320;
   frame.height = 200;
@@ -164,7 +162,7 @@ TEST(TerminalPicture, FillsTheLargestFourByThreeAreaCentred) {
   // Cells of unknown pixel size count as twice as high as wide.
   for (const Case& c : {Case{{100, 40}, 2, 1, 37, 100}, Case{{200, 30}, 1, 61, 30, 80}}) {
     SCOPED_TRACE(std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
-    const CellRows picture = pictures.draw(frame, c.terminal);
+    const CellRows picture = pictures.draw(frame, c.terminal, PictureKind::symbols);
     EXPECT_EQ(picture.top, c.top);
     EXPECT_EQ(picture.left, c.left);
     ASSERT_EQ(static_cast<int>(picture.rows.size()), c.rows);
@@ -185,7 +183,7 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
     std::string term;
     TerminalSize terminal;
     std::string starts;  // how the single row of the image begins
-    bool clears_images;
+    bool clears_images;  // afterwards
     int top, left;
   };
   const std::vector<Case> cases = {
@@ -195,14 +193,16 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
       {"TERM=xterm-kitty", {100, 40, 800, 640}, "\x1b_Ga=d,d=A,q=2\x1b\\\x1b_G", true, 2, 1},
       // Without the pixel size only symbols can be placed.
       {"TERM=foot", {100, 40, 0, 0}, "", false, 2, 1},
+      {"TERM=xterm-256color", {100, 40, 800, 640}, "", false, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term + (c.terminal.pixel_width ? " with" : " without") + " pixel size");
     std::string term = c.term;
     char* environment[] = {term.data(), nullptr};
-    PictureCells pictures(environment, ColourDepth::direct, true);
+    PictureCells pictures(ColourDepth::direct, true);
+    const CellRows picture = pictures.draw(frame, c.terminal, graphics_named_by(environment));
     EXPECT_EQ(!pictures.clear_images().empty(), c.clears_images);
-    const CellRows picture = pictures.draw(frame, c.terminal);
+    EXPECT_TRUE(pictures.clear_images().empty()) << "the images were removed";
     if (c.starts.empty()) {
       EXPECT_EQ(picture.rows.size(), 37u);
       continue;

@@ -19,6 +19,7 @@
 #include "frontends/terminal/kitty_image.h"
 #include "frontends/terminal/picture_cells.h"
 #include "frontends/terminal/plain_rows_log.h"
+#include "frontends/terminal/terminal_answers.h"
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/terminal_type.h"
 #include "frontends/terminal/tty_session.h"
@@ -348,6 +349,60 @@ TEST(TerminalBlockSymbols, WithoutColoursTheLitHalvesAreBlocks) {
   }
   EXPECT_EQ(block_symbol_rows(frame, 80, 30, ColourDepth::none, true)[0].substr(0, 10), "\u2580\u2584\u2588 ");
   EXPECT_EQ(block_symbol_rows(frame, 80, 30, ColourDepth::none, false)[0].substr(0, 4), "### ");
+}
+
+// What real terminals answer to the queries at 80x25 cells (xterm 379, kitty 0.26, mlterm 3.9,
+// rxvt-unicode 9.30, VTE 0.70 in xfce4-terminal and lxterminal).
+struct EmulatorAnswer {
+  const char* name;
+  std::string answer;
+  TerminalAnswers expected;
+};
+
+const std::vector<EmulatorAnswer>& emulator_answers() {
+  static const std::vector<EmulatorAnswer> kAnswers = {
+      {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", {false, false, 0, 0}},
+      {"xterm -ti vt340", "\x1b[?63;1;2;4;6;9;15;16;22;28c", {true, false, 0, 0}},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;450;720t\x1b[?62;c", {false, true, 9, 18}},
+      {"kitty refusing", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;c", {false, false, 0, 0}},
+      {"mlterm", "\x1b[6;19;10t\x1b[4;475;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c", {true, false, 10, 19}},
+      {"urxvt", "\x1b[4;329;496t\x1b[?1;2c", {false, false, 6, 13}},
+      {"xfce4-terminal", "\x1b[4;475;800t\x1b[?65;1;9c", {false, false, 10, 19}},
+      {"lxterminal", "\x1b[4;425;640t\x1b[?65;1;9c", {false, false, 8, 17}},
+      {"a VT132", "\x1b[?4;2c", {false, false, 0, 0}},  // its class is 4, not sixel
+  };
+  return kAnswers;
+}
+
+TEST(TerminalAnswersTest, WhatEachTerminalAnswersInAnyPiecesAmongKeys) {
+  for (const EmulatorAnswer& e : emulator_answers()) {
+    SCOPED_TRACE(e.name);
+    // Typed keys around the answer, an arrow among them; the input cut at every byte.
+    const std::string input = "a\x1b[A" + e.answer + "b\x1b";
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      AnswerReader reader;
+      std::string keys = reader.keys_of(std::string_view(input).substr(0, cut), 80, 25);
+      EXPECT_EQ(reader.done(), cut >= 4 + e.answer.size()) << "done once the device attributes are in";
+      keys += reader.keys_of(std::string_view(input).substr(cut), 80, 25);
+      // The Escape at the end may start an answer: a key once a look finds nothing after it.
+      keys += reader.keys_of("", 80, 25);
+      EXPECT_EQ(keys, "a\x1b[Ab\x1b");
+      ASSERT_TRUE(reader.done());
+      EXPECT_EQ(reader.answers(), e.expected);
+    }
+  }
+}
+
+TEST(TerminalAnswersTest, AskedAgainTheLastAnswersHoldUntilTheNewOnesAreIn) {
+  AnswerReader reader;
+  EXPECT_FALSE(reader.done());
+  EXPECT_EQ(reader.keys_of(emulator_answers()[2].answer, 80, 25), "");  // kitty
+  reader.asked();
+  EXPECT_EQ(reader.keys_of("\x1b[4;425;640t", 80, 25), "");
+  EXPECT_TRUE(reader.answers().kitty) << "still the last answers";
+  EXPECT_EQ(reader.keys_of("\x1b[?65;1;9cx", 80, 25), "x");
+  EXPECT_EQ(reader.answers(), (TerminalAnswers{false, false, 8, 17}));
 }
 
 // The kitty sequences' payload, decoded and inflated.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -42,10 +43,12 @@ struct ShowRun {
 enum class Reader { all, none };
 
 // A whole show at instant drawing on a pseudo-terminal of `size` (none: 0x0), through peak_memory;
-// with `signal_after`, that signal is sent once the program has run that long.
+// with `signal_after`, that signal is sent once the program has run that long. The terminal gives
+// `answer` to the program's queries (none: it answers nothing).
 ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::optional<std::string>>& environment,
                  Reader reader = Reader::all,
-                 std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = {}) {
+                 std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = {},
+                 const std::string& answer = {}) {
   TempFolder folder;
   folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
   PseudoTerminal pty(size);
@@ -63,7 +66,7 @@ ShowRun run_show(std::optional<winsize> size, const std::map<std::string, std::o
   options.environment.try_emplace("LC_ALL", "C.UTF-8");
   options.environment.try_emplace("TERMINFO", testing::test_terminfo(folder.path()).string());
   const std::string peak_file = (folder.path() / "peak").string();
-  if (reader == Reader::all) pty.start_reading();
+  if (reader == Reader::all) pty.start_reading(answer);
   ShowRun run;
   {
     ChildProcess child(testing::with_peak_memory(peak_file, {kOutro}), options);
@@ -238,6 +241,61 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"xterm_256color", "xterm-256color", "", {"256"}},
                       ColourCase{"xterm_256color_truecolor", "xterm-256color", "truecolor", {"direct"}},
                       ColourCase{"xterm_direct", "xterm-direct", "", {"direct"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What real terminals answer to the program's queries, with the TERM they set and the size they
+// report at 80x25 cells (xterm 379, kitty 0.26, mlterm 3.9, rxvt-unicode 9.30, VTE 0.70).
+struct AnswerCase {
+  const char* name;
+  const char* term;
+  winsize size;
+  std::string answer;
+  const char* graphics;  // how the pictures begin: sixel, kitty, or "" for symbols
+  int symbols_left;      // the symbol pictures' first column
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalAsked : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(TerminalAsked, GraphicsAndCellSizeAreWhatTheTerminalAnswersBeforeWhatItsTypeSays) {
+  const AnswerCase& c = GetParam();
+  const ShowRun run = run_show(c.size, {{"TERM", c.term}}, Reader::all, {}, c.answer);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("POWER FAILURE..."), std::string::npos) << "the show ran to its end";
+  EXPECT_NE(run.output.find("\x1b[c"), std::string::npos) << "never asked";
+  const bool sixel = std::regex_search(run.output, std::regex("\x1bP[0-9;]*q"));
+  const bool kitty = run.output.find("\x1b_Ga=T") != std::string::npos;
+  EXPECT_EQ(sixel, std::string(c.graphics) == "sixel");
+  EXPECT_EQ(kitty, std::string(c.graphics) == "kitty");
+  if (c.symbols_left > 0) {
+    // The 4:3 picture's rows, in cells of the size the terminal has (1:2 where nothing says).
+    EXPECT_NE(run.output.find("\x1b[1;" + std::to_string(c.symbols_left) + "H"), std::string::npos);
+    EXPECT_EQ(run.output.find("\x1b[1;" + std::to_string(c.symbols_left + 1) + "H"), std::string::npos);
+    EXPECT_EQ(run.output.find("\x1b[1;" + std::to_string(c.symbols_left - 1) + "H"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, TerminalAsked,
+    ::testing::Values(
+        // As over SSH: a type that names no graphics.
+        AnswerCase{"kitty_as_xterm_256color", "xterm-256color", cells(80, 25, 720, 450),
+                   "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;450;720t\x1b[?62;c", "kitty", 0},
+        AnswerCase{"xterm_as_vt340", "xterm", cells(80, 25, 484, 329), "\x1b[?63;1;2;4;6;9;15;16;22;28c", "sixel", 0},
+        AnswerCase{"mlterm", "mlterm", cells(80, 25, 800, 475),
+                   "\x1b[6;19;10t\x1b[4;475;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "sixel", 0},
+        // A type that names kitty graphics in a terminal that has none (a terminal within it).
+        AnswerCase{"xterm_kitty_type_in_xterm", "xterm-kitty", cells(80, 25, 484, 329),
+                   "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "", 5},
+        // Cells of 6x13 pixels: 72 columns of 4:3, from column 5.
+        AnswerCase{"urxvt", "rxvt-unicode-256color", cells(80, 25, 480, 325), "\x1b[4;329;496t\x1b[?1;2c", "", 5},
+        // No pixel size reported: the cells' size from the text area's (10x19 and 8x17 pixels: 63
+        // and 70 columns).
+        AnswerCase{"xfce4_terminal", "xterm-256color", cells(80, 25), "\x1b[4;475;800t\x1b[?65;1;9c", "", 9},
+        AnswerCase{"lxterminal", "xterm-256color", cells(80, 25), "\x1b[4;425;640t\x1b[?65;1;9c", "", 6},
+        // Nothing at all known of the cells: twice as high as wide, 66 columns from column 8.
+        AnswerCase{"no_answer", "xterm-256color", cells(80, 25), "", "", 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HonestCase {

@@ -15,6 +15,8 @@ constexpr const char* kEntries =
     "\tTc, use=xterm-256color,\n"
     "foot|foot as the tests know it,\n"
     "\tTc, use=xterm-256color,\n"
+    "mlterm|mlterm as the tests know it,\n"
+    "\tuse=xterm,\n"
     "xterm-16color|xterm with 16 colours,\n"
     "\tcolors#16, pairs#256, use=xterm,\n"
     "xterm-direct|xterm with direct colours,\n"

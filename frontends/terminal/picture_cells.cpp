@@ -4,6 +4,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "frontends/terminal/block_symbols.h"
@@ -75,9 +76,20 @@ PicturePlan plan_picture(PictureKind best, int frame_width, int frame_height, co
   return plan;
 }
 
+PictureKind graphics_named_by(char** environment) {
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
+  PictureKind kind = PictureKind::symbols;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    kind = PictureKind::kitty;
+  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
+    kind = PictureKind::sixel;
+  chafa_term_info_unref(info);
+  return kind;
+}
+
 struct PictureCells::Parts {
-  ChafaTermInfo* term_info = nullptr;
-  PictureKind best_kind = PictureKind::symbols;  // what the terminal offers
+  ChafaTermInfo* term_info = nullptr;  // for the sixel sequences
+  bool kitty_shown = false;            // kitty images may be on the screen
   ColourDepth depth = ColourDepth::direct;
   bool utf8 = true;
   ChafaCanvas* canvas = nullptr;  // for sixel images
@@ -105,33 +117,28 @@ struct PictureCells::Parts {
   }
 };
 
-PictureCells::PictureCells(char** environment, ColourDepth depth, bool utf8) : parts_(std::make_unique<Parts>()) {
+PictureCells::PictureCells(ColourDepth depth, bool utf8) : parts_(std::make_unique<Parts>()) {
   parts_->utf8 = utf8;
   parts_->depth = depth;
   // All of the work on the calling thread, so that its CPU time is the pictures' whole cost.
   chafa_set_n_threads(1);
-  parts_->term_info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
-  ChafaTermInfo* info = parts_->term_info;
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
-    parts_->best_kind = PictureKind::kitty;
-  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
-    parts_->best_kind = PictureKind::sixel;
+  // The sixel sequences are the same in every terminal that has them, whatever its type.
+  parts_->term_info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
 }
 
 PictureCells::~PictureCells() = default;
 
-PictureKind PictureCells::best_kind() const { return parts_->best_kind; }
-
-std::string_view PictureCells::clear_images() const {
-  return parts_->best_kind == PictureKind::kitty ? kKittyDeleteAll : std::string_view();
+std::string_view PictureCells::clear_images() {
+  return std::exchange(parts_->kitty_shown, false) ? kKittyDeleteAll : std::string_view();
 }
 
-CellRows PictureCells::draw(const IndexedFrame& frame, const TerminalSize& terminal) {
-  const PicturePlan plan = plan_picture(parts_->best_kind, frame.width, frame.height, terminal);
+CellRows PictureCells::draw(const IndexedFrame& frame, const TerminalSize& terminal, PictureKind best) {
+  const PicturePlan plan = plan_picture(best, frame.width, frame.height, terminal);
   CellRows picture;
   picture.top = plan.top;
   picture.left = plan.left;
   if (plan.kind == PictureKind::kitty) {
+    parts_->kitty_shown = true;
     picture.rows.push_back(parts_->kitty.image(frame, plan.columns, plan.rows, plan.pixel_width, plan.pixel_height));
     return picture;
   }

@@ -1,5 +1,5 @@
-// Pictures for the terminal: kitty or sixel graphics where the terminal has them and says its
-// pixel size, Unicode block symbols (ASCII outside UTF-8) in the best colours it has otherwise.
+// Pictures for the terminal: kitty or sixel graphics where the terminal has them and its pixel size
+// is known, Unicode block symbols (ASCII outside UTF-8) in the colours it has otherwise.
 #pragma once
 
 #include <memory>
@@ -30,20 +30,24 @@ struct PicturePlan {
 // terminal offers (which need its pixel size).
 PicturePlan plan_picture(PictureKind best, int frame_width, int frame_height, const TerminalSize& terminal);
 
+// The best graphics that the terminal type in the environment (TERM and the like) names: what a
+// terminal that does not answer the queries is taken to have.
+PictureKind graphics_named_by(char** environment);
+
 class PictureCells {
  public:
-  // Takes the terminal's graphics from the environment (TERM and the like); symbols in `depth`'s
-  // colours, from ASCII alone unless the terminal writes UTF-8.
-  PictureCells(char** environment, ColourDepth depth, bool utf8);
+  // Symbols in `depth`'s colours, from ASCII alone unless the terminal writes UTF-8.
+  PictureCells(ColourDepth depth, bool utf8);
   ~PictureCells();
   PictureCells(const PictureCells&) = delete;
   PictureCells& operator=(const PictureCells&) = delete;
 
-  PictureKind best_kind() const;
-  // The frame as planned: one row per cell row of symbols, or a single row holding the image.
-  CellRows draw(const IndexedFrame& frame, const TerminalSize& terminal);
-  // What removes the images drawn so far, beyond clearing the screen (kitty keeps them otherwise).
-  std::string_view clear_images() const;
+  // The frame as planned for the `best` graphics the terminal has: one row per cell row of
+  // symbols, or a single row holding the image.
+  CellRows draw(const IndexedFrame& frame, const TerminalSize& terminal, PictureKind best);
+  // What removes the images drawn since the last call, beyond clearing the screen (kitty keeps
+  // them otherwise).
+  std::string_view clear_images();
 
  private:
   struct Parts;

@@ -146,7 +146,9 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
     shown_ = shown;
     shown_rows_ = rows;
   }
-  painter_.paint(grid ? character_rows(*grid, job.size, charset_, colours_) : pictures_.draw(job.frame, job.size), out);
+  painter_.paint(
+      grid ? character_rows(*grid, job.size, charset_, colours_) : pictures_.draw(job.frame, job.size, job.graphics),
+      out);
   if (out.size() == kBeginFrame.size()) return {};  // nothing the terminal shows has changed
   out += kEndFrame;
   return out;

@@ -26,7 +26,8 @@ namespace outro {
 // holds nothing but glyphs of the font, as a picture otherwise).
 struct ScreenJob {
   TerminalSize size;
-  bool clear = false;  // the terminal's contents are unknown (a resize, a stop)
+  PictureKind graphics = PictureKind::symbols;  // the best the terminal has
+  bool clear = false;                           // the terminal's contents are unknown (a resize, a stop)
   std::optional<CharacterGrid> characters;
   IndexedFrame frame;
 };

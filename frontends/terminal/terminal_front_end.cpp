@@ -13,6 +13,7 @@
 #include "frontends/terminal/character_grid.h"
 #include "frontends/terminal/picture_cells.h"
 #include "frontends/terminal/screen_writer.h"
+#include "frontends/terminal/terminal_answers.h"
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/terminal_type.h"
 #include "frontends/terminal/tty_session.h"
@@ -39,7 +40,8 @@ class TerminalFrontEnd final : public LiveFrontEnd {
         charset_(TerminalCharset::of_environment()),
         escapes_(type.cursor_addressing),
         tty_(STDIN_FILENO, STDOUT_FILENO, escapes_),
-        pictures_(environ, type.colours, charset_.utf8()),
+        named_graphics_(graphics_named_by(environ)),
+        pictures_(type.colours, charset_.utf8()),
         writer_(tty_, pictures_, charset_, clock_, type) {
     take_terminal();
   }
@@ -50,7 +52,9 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
   void poll_keys(Keyboard& keyboard) override {
     follow_signals(keyboard);
-    for (const char byte : tty_.read_available()) {
+    const std::string keys = answers_.keys_of(tty_.read_available(), size_.columns, size_.rows);
+    if (answers_.done() && answers_.answers() != followed_answers_) follow_answers();
+    for (const char byte : keys) {
       if (byte == kCtrlC) {
         keyboard.request_break();
       } else if (static_cast<unsigned char>(byte) == tty_.suspend_character()) {
@@ -74,6 +78,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     // rows that differ.
     ScreenJob job;
     job.size = size_;
+    job.graphics = graphics();
     job.clear = std::exchange(clear_, false);
     if (text) {
       job.characters = text_mode_grid(frame);
@@ -151,14 +156,39 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   void take_terminal() {
     writer_.stop(kStopTimeoutMs);
     tty_.take();  // on a cleared screen
+    // Asked again each time: it may be another terminal after a stop.
+    if (escapes_ && tty_.write_within(kTerminalQueries, kStopTimeoutMs)) answers_.asked();
     writer_.start();
-    size_ = tty_.size();
+    size_ = terminal_size();
+    unshown_ = true;
+    clear_ = true;
+  }
+
+  // What the terminal answered decides its graphics; where it has not answered, its type.
+  PictureKind graphics() const {
+    if (!answers_.done()) return named_graphics_;
+    const TerminalAnswers& said = answers_.answers();
+    return said.kitty ? PictureKind::kitty : said.sixel ? PictureKind::sixel : PictureKind::symbols;
+  }
+
+  // The size in cells and pixels: where the terminal reports no pixel size (VTE), the cells' size
+  // that it answered.
+  TerminalSize terminal_size() const {
+    const TerminalSize size = tty_.size();
+    const TerminalAnswers& said = answers_.answers();
+    if (size.pixel_width > 0 || !answers_.done() || said.cell_width <= 0 || said.cell_height <= 0) return size;
+    return usable_size(size.columns, size.rows, size.columns * said.cell_width, size.rows * said.cell_height);
+  }
+
+  void follow_answers() {
+    followed_answers_ = answers_.answers();
+    size_ = terminal_size();
     unshown_ = true;
     clear_ = true;
   }
 
   void follow_resize() {
-    const TerminalSize size = tty_.size();
+    const TerminalSize size = terminal_size();
     if (size == size_) return;
     size_ = size;
     unshown_ = true;
@@ -170,8 +200,11 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   TerminalCharset charset_;
   bool escapes_;
   TtySession tty_;
+  PictureKind named_graphics_;  // by the terminal's type
   PictureCells pictures_;
   ScreenWriter writer_;
+  AnswerReader answers_;                             // what the terminal said of itself, from its input
+  std::optional<TerminalAnswers> followed_answers_;  // those that size_ and the last clear follow
   TerminalSize size_;
   bool clear_ = true;
   bool unshown_ = true;            // a frame changed since the last screen was handed to the writer
