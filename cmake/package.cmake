@@ -1,4 +1,4 @@
-# The Debian package (cpack -G DEB, scripts/package.sh): what cmake/install.cmake installs, under
+# The Debian package (cpack -G DEB, scripts/build/package.sh): what cmake/install.cmake installs, under
 # CMAKE_INSTALL_PREFIX, with the shared libraries' packages as dependencies.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME outro)

@@ -3,12 +3,12 @@
 # package and the page's tests; then the suite again under the sanitizers, with the fuzz targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup-debian.sh" build test bench sanitize package
-"$root/scripts/build.sh" -DOUTRO_TESTS=ON -DOUTRO_BENCH=ON
+"$root/scripts/setup/setup-debian.sh" build test bench sanitize package
+"$root/scripts/build/build.sh" -DOUTRO_TESTS=ON -DOUTRO_BENCH=ON
 build="${OUTRO_BUILD_DIR:-$root/build}"
 # No test gets a second try: a failure is a fault, in the program or in the test.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-"$root/scripts/test-variants.sh"
-"$root/scripts/test-install.sh"
-"$root/scripts/test-web.sh"
-"$root/scripts/test-sanitized.sh"
+"$root/scripts/test/test-variants.sh"
+"$root/scripts/test/test-install.sh"
+"$root/scripts/test/test-web.sh"
+"$root/scripts/test/test-sanitized.sh"

@@ -29,7 +29,8 @@ class ExhibitionLoop : public ::testing::TestWithParam<Ending> {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xwd", "xdotool", "openbox"})
-      if (!testing::program_installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh)";
+      if (!testing::program_installed(tool))
+        GTEST_SKIP() << tool << " is not installed (scripts/setup/setup-debian.sh)";
     folder.write("surpri~1.txt", "first\r\nsecond\r\n");
     x = std::make_unique<XServer>(kScreenWidth, kScreenHeight, folder.make_folder("x"));
     ASSERT_FALSE(x->display().empty()) << file_bytes(folder.path() / "x" / "xvfb.log");

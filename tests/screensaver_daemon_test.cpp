@@ -94,7 +94,8 @@ class ScreensaverDaemon : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xscreensaver", "xscreensaver-command", "setpriv"})
-      if (!testing::program_installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh)";
+      if (!testing::program_installed(tool))
+        GTEST_SKIP() << tool << " is not installed (scripts/setup/setup-debian.sh)";
     // The daemon's user must reach its home and the credits.
     ::chmod(folder.path().c_str(), 0755);
     home = folder.make_folder("home");

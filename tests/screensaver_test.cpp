@@ -84,7 +84,8 @@ class Screensaver : public ::testing::TestWithParam<Naming> {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "setsid"})
-      if (!testing::program_installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh)";
+      if (!testing::program_installed(tool))
+        GTEST_SKIP() << tool << " is not installed (scripts/setup/setup-debian.sh)";
     credits = folder.make_folder("credits");
     folder.write("credits/surpri~1.txt", "first\r\nsecond\r\nthird\r\n");
     x = std::make_unique<XServer>(1024, 768, folder.make_folder("x"));
@@ -261,7 +262,7 @@ class SessionBus {
 // screensaver must never do it (the call reaches the daemon that runs it).
 TEST_P(Screensaver, NeverAsksTheSessionBusToHoldTheScreensaverOffAsTheExhibitionLoopDoes) {
   for (const char* tool : {"dbus-daemon", "dbus-monitor"})
-    if (!testing::program_installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh)";
+    if (!testing::program_installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup/setup-debian.sh)";
   const SessionBus bus(folder.make_folder("bus"));
   ASSERT_FALSE(bus.address().empty()) << "no private session bus";
   const std::string inhibit = "member=Inhibit";

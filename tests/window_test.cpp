@@ -100,7 +100,8 @@ class WindowShow : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xwd", "xdotool"})
-      if (!testing::program_installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh)";
+      if (!testing::program_installed(tool))
+        GTEST_SKIP() << tool << " is not installed (scripts/setup/setup-debian.sh)";
     show_folder = folder.make_folder("show");
     folder.write("show/surpri~1.txt", kCredits);
     x = std::make_unique<XServer>(kScreenWidth, kScreenHeight, folder.make_folder("x"));
@@ -327,7 +328,8 @@ TEST_F(WindowShow, OnXvfbLoadsOpenGlOnlyWhenTheGpuIsAskedFor) {
 
 // Full screen is the window manager's business on X11, so this test runs one.
 TEST_P(WindowRenderers, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
-  if (!testing::program_installed("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup-debian.sh)";
+  if (!testing::program_installed("openbox"))
+    GTEST_SKIP() << "openbox is not installed (scripts/setup/setup-debian.sh)";
   ASSERT_TRUE(x->start_window_manager());
   fs::remove(show_folder / "surpri~1.txt");  // the error report: a final screen at once
   start_drawing();

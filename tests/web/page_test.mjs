@@ -33,7 +33,7 @@ const scratch = mkdtempSync(join(tmpdir(), "outro-web-test-"));
 
 before(async () => {
   for (const file of kSiteFiles) {
-    assert.ok(existsSync(join(siteDir, file)), `${file} missing in ${siteDir}: run scripts/build-web.sh`);
+    assert.ok(existsSync(join(siteDir, file)), `${file} missing in ${siteDir}: run scripts/build/build-web.sh`);
   }
   assert.ok(existsSync(outro), `${outro} missing: build the native programs first`);
   site = await serveFolder(siteDir);

@@ -2,10 +2,10 @@
 # Set-up, a Release build into build-bench/ (or $OUTRO_BENCH_DIR), the benchmarks and the show's peak
 # memory. Arguments go to outro_bench, e.g. --benchmark_filter=Spiral.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${OUTRO_BENCH_DIR:-$root/build-bench}"
-"$root/scripts/setup-debian.sh" build bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_TESTS=OFF -DOUTRO_BENCH=ON >/dev/null
+"$root/scripts/setup/setup-debian.sh" build bench
+cmake -S "$root" --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target outro outro-render outro_bench
 
 echo "Machine: $(nproc) CPUs,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"

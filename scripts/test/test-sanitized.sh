@@ -3,19 +3,20 @@
 # address and undefined-behaviour sanitizers and libFuzzer, in $OUTRO_BUILD_DIR-asan (build-asan/).
 # Any sanitizer report fails the run.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${OUTRO_BUILD_DIR:-$root/build}-asan"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt"
+export LSAN_OPTIONS="suppressions=$root/scripts/test/lsan-suppressions.txt"
 # SDL's own settings for the window tests: a software renderer and no OpenGL probe. The GL driver
 # that SDL otherwise loads and unloads again leaves allocations no suppression can name.
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 
 # implicit-signed-integer-truncation: every 16-bit wrap must be an explicit conversion.
-OUTRO_BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang++ \
-  -DOUTRO_SANITIZE=address,undefined,implicit-signed-integer-truncation -DOUTRO_FUZZ=ON -DOUTRO_BENCH=OFF
+# (preset sanitize)
+cmake -S "$root" --preset sanitize -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The shipped credits through the real program, at once and at the default drawing speed with snapshots.
@@ -38,4 +39,4 @@ if ! compgen -G "$build/show-snapshots/*-final.png" >/dev/null; then
 fi
 echo "Whole show off-screen under the sanitizers: clean"
 
-"$root/scripts/fuzz.sh" "$build"
+"$root/scripts/test/fuzz.sh" "$build"

@@ -5,7 +5,7 @@
 # installed tree, then removes it again and checks that nothing is left.
 # Refuses to run while a package named outro is installed, rather than replace it.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 apt_get=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq)
@@ -13,7 +13,7 @@ apt_get=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout
 fail() { echo "test-install: $*" >&2; exit 1; }
 installed() { [ "$(dpkg-query -W -f='${Status}' outro 2>/dev/null)" = "install ok installed" ]; }
 
-package="$("$root/scripts/package.sh")"
+package="$("$root/scripts/build/package.sh")"
 lintian --fail-on error "$package" || fail "lintian reports errors in $package"
 version="$(dpkg-deb -f "$package" Version)"
 depends="$(dpkg-deb -f "$package" Depends)"

@@ -3,7 +3,7 @@
 # $OUTRO_FUZZ_SECONDS (default 60) each, side by side, from fuzz/corpus/<target>/ and generated large
 # seeds. New inputs and crash files stay in <build>/fuzz-work/. Fails on any crash, leak or broken check.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-${OUTRO_BUILD_DIR:-$root/build}-asan}" && pwd)"
 seconds="${OUTRO_FUZZ_SECONDS:-60}"
 work="$build/fuzz-work"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a C++ line changed since BASE (default: the commit below, where the check began) is not
 # formatted as .clang-format says; prints the changes clang-format wants. Lines untouched since then
-# keep their layout. Usage: scripts/check-format.sh [BASE]
+# keep their layout. Usage: scripts/check/check-format.sh [BASE]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 base="${1:-4903b091fa4d301db8311724ab34001e48b1dd31}"
 cd "$root"
 if ! git cat-file -e "$base^{commit}" 2>/dev/null; then

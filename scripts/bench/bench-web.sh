@@ -2,8 +2,8 @@
 # The web page's figures (bench/web_bench.mjs): its size, the time to its first picture on
 # 127.0.0.1 and the whole browser's CPU during a show. Builds the page first; arguments go to the bench.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup-debian.sh" web web-test
-"$root/scripts/build-web.sh" >/dev/null
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+"$root/scripts/setup/setup-debian.sh" web web-test
+"$root/scripts/build/build-web.sh" >/dev/null
 echo "Machine: $(nproc) CPUs,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2); $(chromium --version 2>/dev/null)"
 OUTRO_WEB_SITE="${OUTRO_WEB_BUILD_DIR:-$root/build-web}/site" node "$root/bench/web_bench.mjs" "$@"

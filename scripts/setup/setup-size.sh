@@ -4,8 +4,8 @@
 # minbase lays them). Asks apt with an empty package database of its own; installs nothing.
 # Usage: setup-size.sh PURPOSE...   (run apt-get update first for current figures)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-packages="$("$root/scripts/setup-debian.sh" --list "$@")"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+packages="$("$root/scripts/setup/setup-debian.sh" --list "$@")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 : >"$work/status"

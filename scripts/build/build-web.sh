@@ -2,10 +2,10 @@
 # Builds the page into build-web/site/ (or $OUTRO_WEB_BUILD_DIR/site/): index.html, page.js, credits.js,
 # icon.png, outro.js and outro.wasm, a folder that any static web server can serve. Installs what is missing first.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${OUTRO_WEB_BUILD_DIR:-$root/build-web}"
 font_file="${OUTRO_FONT_FILE:-/usr/share/consolefonts/default8x16.psf.gz}"
-"$root/scripts/setup-debian.sh" web
+"$root/scripts/setup/setup-debian.sh" web
 
 # The font embedder needs zlib, so it runs natively; its output is an ordinary source of the page.
 host="$build/host"
@@ -35,11 +35,11 @@ fi
 
 # emcc finds Debian's JavaScript parser (node-acorn) there even when another node comes first on PATH.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-# The page has neither the window nor the terminal, and the tests run natively. Its arithmetic is
+# The page (preset web) has neither the window nor the terminal, and the tests run natively. Its arithmetic is
 # double: wasm's long double is binary128 in software, which the size budget cannot carry, and a
-# whole show's pictures are the same with either (scripts/test-variants.sh; tests/web/).
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOUTRO_FRONTENDS=OFF -DOUTRO_EXTENDED=double \
-  -DOUTRO_FONT_SOURCE="$host/font_data.cpp" -DOUTRO_PAGE_ICON="$host/icon.png" >/dev/null
+# whole show's pictures are the same with either (scripts/test/test-variants.sh; tests/web/).
+emcmake cmake -S "$root" --preset web -B "$build" -DOUTRO_FONT_SOURCE="$host/font_data.cpp" \
+  -DOUTRO_PAGE_ICON="$host/icon.png" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 echo "The page is in $build/site. Serve it with"
 echo "  cd $build/site && python3 -m http.server --bind 127.0.0.1 8000"

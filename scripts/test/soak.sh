@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the whole test suite N times (default 10) on two cores while a parallel build loads the same
-# cores, and lists every failure by test name. Usage: scripts/soak.sh [N]
+# cores, and lists every failure by test name. Usage: scripts/test/soak.sh [N]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 runs="${1:-10}"
 cores="${OUTRO_SOAK_CORES:-0,1}"
 build="${OUTRO_BUILD_DIR:-$root/build}"
@@ -10,7 +10,7 @@ load="$build-soak-load"
 logs="$build-soak-logs"
 
 rm -rf "$logs" && mkdir -p "$logs"
-"$root/scripts/build.sh" >"$logs/build.log" 2>&1 || { tail -20 "$logs/build.log" >&2; exit 1; }
+"$root/scripts/build/build.sh" >"$logs/build.log" 2>&1 || { tail -20 "$logs/build.log" >&2; exit 1; }
 cmake -S "$root" -B "$load" >/dev/null
 
 # The load: the whole project built from scratch again and again on the same cores, in a process

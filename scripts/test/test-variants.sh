@@ -5,7 +5,7 @@
 # SDL, libchafa, libpng or X11 symbol, and arithmetic in double instead of long double
 # (OUTRO_EXTENDED=double, the programs alone, in $OUTRO_BUILD_DIR-double).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 base="${OUTRO_BUILD_DIR:-$root/build}"
 shows="$(mktemp -d)"
 trap 'rm -rf "$shows"' EXIT
@@ -16,10 +16,9 @@ whole_show() {  # BUILD_DIR OUT
 }
 
 whole_show "$base" "$shows/default"
-variant() {  # NAME CMAKE_ARGUMENT...
+variant() {  # NAME: a preset of CMakePresets.json
   local name="$1"
-  shift
-  cmake -S "$root" -B "$base-$name" "$@" >/dev/null
+  cmake -S "$root" --preset "$name" -B "$base-$name" >/dev/null
   cmake --build "$base-$name" -j "$(nproc)" --target outro outro_core_archives >/dev/null
   whole_show "$base-$name" "$shows/$name"
   if ! diff -r "$shows/default" "$shows/$name" >&2; then
@@ -29,6 +28,6 @@ variant() {  # NAME CMAKE_ARGUMENT...
   echo "$name build: $(ls "$shows/$name" | wc -l) snapshot files, byte for byte as the default build's"
 }
 
-variant core -DOUTRO_FRONTENDS=OFF
-"$root/scripts/check-core-symbols.sh" "$base-core/outro_core_libraries.txt"
-variant double -DOUTRO_EXTENDED=double -DOUTRO_TESTS=OFF -DOUTRO_BENCH=OFF
+variant core
+"$root/scripts/check/check-core-symbols.sh" "$base-core/outro_core_libraries.txt"
+variant double

@@ -1,14 +1,14 @@
 // Writes a screenshot of the web page in the middle of the show (docs/web-page.png by default):
 // the page from build-web/site served on 127.0.0.1, on virtual time, in headless Chromium.
-// Usage: node scripts/make-web-screenshot.mjs [OUT.png] [MS into the show, default 12000: the spiral]
+// Usage: node scripts/docs/make-web-screenshot.mjs [OUT.png] [MS into the show, default 12000: the spiral]
 import { renameSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { Browser } from "../tests/web/browser.mjs";
-import { serveFolder } from "../tests/web/site_server.mjs";
+import { Browser } from "../../tests/web/browser.mjs";
+import { serveFolder } from "../../tests/web/site_server.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const out = process.argv[2] || join(root, "docs/web-page.png");
 const atMs = Number(process.argv[3] || 12000);
 

@@ -14,13 +14,13 @@ packages_for() {
     test)  # the GoogleTest suite, video output, the tests that run the real window and terminal, and
       # the screensaver's: a private D-Bus session and its monitor, the screensaver daemon itself
       echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox tmux dbus-daemon dbus-bin xscreensaver ;;
-    bench)  # Google Benchmark; peak memory (also under Xvfb) in scripts/bench.sh
+    bench)  # Google Benchmark; peak memory (also under Xvfb) in scripts/bench/bench.sh
       echo libbenchmark-dev time xvfb ;;
     sanitize)  # the clang build with sanitizers and libFuzzer
       echo clang libclang-rt-14-dev ;;
     package)  # the Debian package and its checks
       echo dpkg-dev file lintian desktop-file-utils appstream man-db ;;
-    format)  # the formatting check of changed lines (scripts/check-format.sh)
+    format)  # the formatting check of changed lines (scripts/check/check-format.sh)
       echo clang-format python3 ;;
     web)  # the page: emscripten (with node-acorn), and the font embedder (zlib) and icon maker (libpng) that run natively
       echo emscripten node-acorn g++ cmake make zlib1g-dev libpng-dev console-data ;;

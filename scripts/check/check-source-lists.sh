@@ -3,7 +3,7 @@
 # (the nearest folder above it that has one), or when a CMakeLists.txt names a source outside its
 # folder: every folder is one library that lists its own files one by one.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 failed=0
 while IFS= read -r source; do

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates docs/stills/: one snapshot per scene of the show with the shipped credits, made by
 # outro-render --snapshots at a fixed start tick (the tick seeds the detuning bar's flicker).
-# Uses the outro-render of $OUTRO_BUILD_DIR (default build/); build it first with scripts/build.sh.
+# Uses the outro-render of $OUTRO_BUILD_DIR (default build/); build it first with scripts/build/build.sh.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 render="${OUTRO_BUILD_DIR:-$root/build}/outro-render"
 out="$root/docs/stills"
 snapshots="$(mktemp -d)"
