@@ -163,13 +163,16 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     if (!result.snapshots_written) throw OutputFailed{"--snapshots: " + result.snapshots_written.error().message};
     if (sampler) sampler->finish(*result.final_frame);
     if (frame_encoder) frames_written(frame_encoder->finish());
+    // The progress line ends once ffmpeg has encoded the last frames too.
+    if (HostStatus finished = options.video ? encoder.finish() : HostStatus{}; !finished) {
+      throw OutputFailed{finished.error().message};
+    }
   } catch (const OutputFailed& failed) {
     if (bar) std::fputc('\n', messages);
     return fail(HostError{failed.message});
   }
   if (bar) bar->finish(result.length, sampler ? sampler->frames_emitted() : 0);
   if (options.video) {
-    if (HostStatus finished = encoder.finish(); !finished) return fail(finished);
     interrupt.check();
     if (HostStatus placed = video_file->commit(); !placed) return fail(with_option("--video", placed));
   }
