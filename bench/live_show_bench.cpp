@@ -15,8 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,13 +97,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return failed ? 0 : pid;
 }
 
-// A private Xvfb, 1600x1200 so that the window opens at twice 640x480.
+// A private Xvfb, by default 1600x1200 so that the window opens at twice 640x480.
 class Xvfb {
  public:
-  Xvfb() {
+  explicit Xvfb(const char* screen = "1600x1200x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {},
+    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {},
                  true);  // it reports every display number it finds taken
     close(fds[1]);
     std::string number;
@@ -120,16 +124,58 @@ class Xvfb {
   std::string display_;
 };
 
-// outro started in `folder` with `settings` added to a clean environment; samples its CPU.
+// openbox on an Xvfb, ready once it has run its start-up command.
+class WindowManager {
+ public:
+  WindowManager(const Xvfb& x, const fs::path& scratch) {
+    const fs::path ready = scratch / "openbox-ready";
+    pid_ = spawn({"openbox", "--startup", "touch '" + ready.string() + "'"},
+                 {"DISPLAY=" + x.display(), "HOME=" + scratch.string()}, true);
+    const RealTime clock;
+    while (pid_ != 0 && !fs::exists(ready) && clock.now() < 20s) clock.sleep_until(clock.now() + 10ms);
+    ready_ = fs::exists(ready);
+  }
+  ~WindowManager() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = 0;
+  bool ready_ = false;
+};
+
+// The environment of this process without its OUTRO_ settings: what a user's shell hands on.
+std::vector<std::string> user_environment() {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("OUTRO_") && !entry.starts_with("DISPLAY=")) environment.emplace_back(entry);
+  }
+  return environment;
+}
+
+// The outro measured: OUTRO_BENCH_OUTRO names another build's (to compare two), else this build's.
+std::string program() {
+  const char* other = std::getenv("OUTRO_BENCH_OUTRO");
+  return other ? other : OUTRO_BINARY_DIR "/outro";
+}
+
+// outro started in `folder` with `settings` added to a clean environment (or to the user's);
+// samples its CPU.
 class OutroRun {
  public:
-  OutroRun(const fs::path& folder, const std::vector<std::string>& settings) {
-    std::vector<std::string> environment = {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""),
-                                            "OUTRO_START_TICKS=" + std::to_string(kStartTicks)};
+  OutroRun(const fs::path& folder, const std::vector<std::string>& settings, bool as_user = false) {
+    std::vector<std::string> environment =
+        as_user ? user_environment()
+                : std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""),
+                                           "OUTRO_START_TICKS=" + std::to_string(kStartTicks)};
     environment.insert(environment.end(), settings.begin(), settings.end());
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
-    pid_ = spawn({OUTRO_BINARY_DIR "/outro"}, environment);
+    pid_ = spawn({program()}, environment);
     fs::current_path(previous);
   }
   ~OutroRun() {
@@ -231,64 +277,105 @@ void BM_WindowShow(benchmark::State& state, const char* renderer) {
 BENCHMARK_CAPTURE(BM_WindowShow, software, "software")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_WindowShow, gpu, "gpu")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// The final screen held, its cursor blinking, measured for 20 s after the show drew at once.
-void BM_WindowHeldFinalScreen(benchmark::State& state, const char* renderer) {
-  ShowFolder folder;
-  const Timeline timeline(folder.path(), 0);
-  for (auto _ : state) {
-    Xvfb x;
-    if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
-    OutroRun outro = window_run(x, folder.path(), renderer, "OUTRO_SPEED=max");
-    if (!outro.started()) return state.SkipWithError("outro did not start");
-    CpuBetween hold{timeline.length + 2s, timeline.length + 22s};
-    while (!hold.done() && !outro.ended_within(50ms)) hold.sample(outro);
-    if (!hold.done()) return state.SkipWithError("outro ended before the hold was measured");
-    outro.terminate();
-    state.counters["cpu_percent"] = hold.percent();
-    state.counters["peak_MiB"] = outro.peak_mib;
-  }
-}
-BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, software, "software")
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, gpu, "gpu")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// What a process has used, as seen from outside: utime + stime of /proc/PID/stat (clock ticks,
+// the figure a user reads), the scheduler's nanoseconds of all threads, and the sleeps each thread
+// was woken from (voluntary context switches), by thread name.
+struct OutsideView {
+  long long ticks = 0;
+  Nanos on_cpu{0};
+  std::map<std::string, long long> wakes;  // by thread name ("outro", "llvmpipe-N" as "llvmpipe")
 
-// Resident memory of a running process in MiB, or 0 when it cannot be read.
-double resident_mib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
-// The exhibition loop drawing at once: resident memory in the pause after each of three plays (no
-// growth from play to play), and the peak.
-void BM_WindowLoopThreePlays(benchmark::State& state) {
-  ShowFolder folder;
-  const Timeline timeline(folder.path(), 0);
-  for (auto _ : state) {
-    Xvfb x;
-    if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
-    OutroRun outro = window_run(x, folder.path(), "software", "OUTRO_SPEED=max");
-    if (!outro.started()) return state.SkipWithError("outro did not start");
-    std::vector<double> after_play;
-    // Play k ends about k lengths and k - 1 pauses of 10 s after the start; 2 s later it is paused.
-    while (after_play.size() < 3 && !outro.ended_within(50ms)) {
-      const auto k = static_cast<std::int64_t>(after_play.size() + 1);
-      if (outro.since_start() >= timeline.length * k + 10s * (k - 1) + 2s)
-        after_play.push_back(resident_mib(outro.pid()));
+  static std::optional<OutsideView> of(pid_t pid) {
+    OutsideView view;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end_of_name = text.rfind(')');
+    if (end_of_name == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(end_of_name + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14 || i == 15) view.ticks += std::stoll(field);  // utime, stime
     }
-    if (after_play.size() < 3) return state.SkipWithError("the loop ended by itself");
+    const std::optional<Nanos> cpu = process_cpu(pid);
+    if (!cpu) return std::nullopt;
+    view.on_cpu = *cpu;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      std::ifstream status(task.path() / "status");
+      std::string name, line;
+      long long voluntary = 0;
+      while (std::getline(status, line)) {
+        if (line.starts_with("Name:")) name = line.substr(line.find_first_not_of(" \t", 5));
+        if (line.starts_with("voluntary_ctxt_switches:")) voluntary = std::stoll(line.substr(24));
+      }
+      if (name.starts_with("llvmpipe")) name = "llvmpipe";
+      view.wakes[name] += voluntary;
+    }
+    return view;
+  }
+};
+
+struct HeldScreenCase {
+  const char* renderer;  // OUTRO_RENDERER, or "" for the program's own choice
+  const char* screen;
+  bool window_manager;
+};
+
+// The final screen held, its cursor blinking, as a user runs it: outro started from a shell's
+// environment with OUTRO_SPEED=max in a folder with a two-line credits file, measured from outside
+// over 30 s once the show has ended (the recipe). cpu_percent is utime + stime in clock
+// ticks (10 ms each: 30 s resolve 0.033 %), precise_cpu_percent the scheduler's count.
+void BM_WindowHeldFinalScreen(benchmark::State& state, HeldScreenCase held) {
+  testing::TempFolder folder;
+  folder.write(kCreditsFileName, "the first line\r\nthe second line\r\n");
+  const Timeline timeline(folder.path(), 0);
+  constexpr Nanos kMeasured = 30s;
+  for (auto _ : state) {
+    Xvfb x(held.screen);
+    if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
+    std::optional<WindowManager> wm;
+    if (held.window_manager && !wm.emplace(x, folder.path()).ready())
+      return state.SkipWithError("openbox did not start");
+    std::vector<std::string> settings = {"DISPLAY=" + x.display(), "OUTRO_SPEED=max"};
+    if (*held.renderer) settings.push_back(std::string("OUTRO_RENDERER=") + held.renderer);
+    OutroRun outro(folder.path(), settings, true);
+    if (!outro.started()) return state.SkipWithError("outro did not start");
+    const Nanos from = timeline.length + 2s;
+    while (outro.since_start() < from) {
+      if (outro.ended_within(50ms)) return state.SkipWithError("outro ended before the hold was measured");
+    }
+    const std::optional<OutsideView> before = OutsideView::of(outro.pid());
+    while (outro.since_start() < from + kMeasured) {
+      if (outro.ended_within(50ms)) return state.SkipWithError("outro ended while the hold was measured");
+    }
+    const std::optional<OutsideView> after = OutsideView::of(outro.pid());
     outro.terminate();
-    if (outro.exit_status != 0) return state.SkipWithError("the loop did not end with status 0 on SIGTERM");
-    for (std::size_t i = 0; i < after_play.size(); ++i)
-      state.counters["rss_after_play" + std::to_string(i + 1) + "_MiB"] = after_play[i];
+    if (!before || !after) return state.SkipWithError("outro's figures could not be read");
+    const double seconds = seconds_of(kMeasured);
+    state.counters["cpu_percent"] =
+        100.0 * static_cast<double>(after->ticks - before->ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+    state.counters["precise_cpu_percent"] = 100.0 * seconds_of(after->on_cpu - before->on_cpu) / seconds;
+    for (const auto& [name, wakes] : after->wakes) {
+      const auto earlier = before->wakes.find(name);
+      const long long from_count = earlier == before->wakes.end() ? 0 : earlier->second;
+      state.counters["wakes_per_s_" + name] = static_cast<double>(wakes - from_count) / seconds;
+    }
     state.counters["peak_MiB"] = outro.peak_mib;
   }
 }
-BENCHMARK(BM_WindowLoopThreePlays)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+#define HELD_SCREEN_CASE(name, renderer, screen, wm)                                      \
+  BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, name, HeldScreenCase{renderer, screen, wm}) \
+      ->Iterations(1)                                                                     \
+      ->UseRealTime()                                                                     \
+      ->Unit(benchmark::kSecond)
+HELD_SCREEN_CASE(software_1600x1200, "", "1600x1200x24", false);
+HELD_SCREEN_CASE(software_1280x1024, "", "1280x1024x24", false);
+HELD_SCREEN_CASE(software_1600x1200_openbox, "", "1600x1200x24", true);
+HELD_SCREEN_CASE(software_1280x1024_openbox, "", "1280x1024x24", true);
+HELD_SCREEN_CASE(gpu_1600x1200, "gpu", "1600x1200x24", false);
+HELD_SCREEN_CASE(gpu_1280x1024, "gpu", "1280x1024x24", false);
+HELD_SCREEN_CASE(gpu_1600x1200_openbox, "gpu", "1600x1200x24", true);
+HELD_SCREEN_CASE(gpu_1280x1024_openbox, "gpu", "1280x1024x24", true);
 
 // A front end on the real clock whose every picture takes 30 ms, two refreshes and more.
 class SlowPictureFrontEnd : public FrontEnd {

@@ -138,7 +138,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // SDL wakes its waiting thread by an X event sent to the window, which for a foreign one would go
   // to the program that made it: the window thread of a foreign window waits on its own descriptor.
   void wake_window() {
-    if (options_.foreign) {
+    if (options_.foreign || x_events_fd_ >= 0) {
       const std::uint64_t one = 1;
       [[maybe_unused]] const ssize_t written = ::write(window_wake_fd_, &one, sizeof one);
       return;
@@ -158,6 +158,20 @@ class WindowFrontEnd final : public LiveFrontEnd {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
     }
+  }
+
+  // Until an X event comes or the show's thread wakes the window thread: a poll on SDL's connection
+  // beside the eventfd, where SDL's own wait would be woken by a message sent through the X server.
+  // Events already read from the connection (while a picture was sent) are taken first.
+  void wait_for_x_events() {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    pollfd fds[2] = {{x_events_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
+    }
+    SDL_PumpEvents();
   }
 
   void stop() {
@@ -200,6 +214,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
       SDL_DisableScreenSaver();
     }
     wake_event_ = SDL_RegisterEvents(1);
+    if (!options_.foreign) x_events_fd_ = x_events_fd(window_);
     opened.set_value(HostStatus{});
     event_loop();
     painter_.reset();
@@ -242,6 +257,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
           return;
         }
         while (SDL_PollEvent(&event)) window_lost |= handle(event);
+      } else if (x_events_fd_ >= 0) {
+        wait_for_x_events();
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) window_lost |= handle(event);
       } else {
         if (!SDL_WaitEvent(&event)) {
           close();
@@ -321,7 +339,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   }
 
   const WindowOptions options_;
-  const int window_wake_fd_;  // a foreign window's: wakes the window thread
+  const int window_wake_fd_;  // a foreign window's, or on X11 our own's: wakes the window thread
 
   // Show's thread.
   RealTime clock_;
@@ -344,6 +362,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   SDL_Window* window_ = nullptr;
   std::uint32_t foreign_id_ = 0;
   int foreign_fd_ = -1;  // SDL's X connection
+  int x_events_fd_ = -1;  // our own window's on X11: waited on beside window_wake_fd_
   std::unique_ptr<WindowPainter> painter_;
   TrackedPicture shown_;
 };

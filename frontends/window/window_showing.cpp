@@ -42,4 +42,11 @@ bool show_window(SDL_Window* window, const SignalWake& wake, const std::function
   return true;
 }
 
+int x_events_fd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
 }  // namespace outro

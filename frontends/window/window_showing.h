@@ -1,4 +1,4 @@
-// Showing the window without a wait that no signal can end.
+// Showing the window without a wait that no signal can end, and where its events come from.
 #pragma once
 
 #include <SDL.h>
@@ -14,5 +14,9 @@ namespace outro {
 // manager may take its time or never map the window. `ending` is asked first and after every
 // signal; returns false, the window still hidden, once it said the wait must end.
 bool show_window(SDL_Window* window, const SignalWake& wake, const std::function<bool()>& ending);
+
+// The X connection SDL reads the window's events from (readable when events come), or -1 on
+// another video driver.
+int x_events_fd(SDL_Window* window);
 
 }  // namespace outro
