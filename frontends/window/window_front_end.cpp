@@ -361,7 +361,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   std::thread thread_;
   SDL_Window* window_ = nullptr;
   std::uint32_t foreign_id_ = 0;
-  int foreign_fd_ = -1;  // SDL's X connection
+  int foreign_fd_ = -1;   // SDL's X connection
   int x_events_fd_ = -1;  // our own window's on X11: waited on beside window_wake_fd_
   std::unique_ptr<WindowPainter> painter_;
   TrackedPicture shown_;
