@@ -213,6 +213,7 @@ struct ColourCase {
   const char* term;
   const char* colorterm;
   std::set<std::string> kinds;  // those the output may name; at least one of them is named
+  std::string black;            // the background that the screen is cleared to, outside the pictures
 };
 
 void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
@@ -232,15 +233,25 @@ TEST_P(TerminalColourCount, TextAndPicturesNameOnlyTheColoursTheTerminalHas) {
   if (!c.kinds.empty()) {
     EXPECT_FALSE(found.kinds.empty()) << "no colour at all";
   }
+  // Every clear once the terminal is taken paints the screen black, whatever its own background,
+  // as the monitor was around its picture.
+  int clears = 0;
+  for (std::size_t at = run.output.find("\x1b[2J", run.output.find("\x1b[c")); at != std::string::npos;
+       at = run.output.find("\x1b[2J", at + 1), ++clears) {
+    EXPECT_EQ(run.output.substr(0, at).substr(at - std::min(at, c.black.size())), c.black) << "at " << at;
+  }
+  EXPECT_GE(clears, 3) << "text, pictures and text again at least";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, TerminalColourCount,
-    ::testing::Values(ColourCase{"vt100", "vt100", "", {}}, ColourCase{"xterm", "xterm", "", {"8"}},
-                      ColourCase{"xterm_16color", "xterm-16color", "", {"8", "bright"}},
-                      ColourCase{"xterm_256color", "xterm-256color", "", {"256"}},
-                      ColourCase{"xterm_256color_truecolor", "xterm-256color", "truecolor", {"direct"}},
-                      ColourCase{"xterm_direct", "xterm-direct", "", {"direct"}}),
+    ::testing::Values(ColourCase{"vt100", "vt100", "", {}, "\x1b[0m"},
+                      ColourCase{"xterm", "xterm", "", {"8"}, "\x1b[40m"},
+                      ColourCase{"xterm_16color", "xterm-16color", "", {"8", "bright"}, "\x1b[40m"},
+                      ColourCase{"xterm_256color", "xterm-256color", "", {"256"}, "\x1b[48;5;16m"},
+                      ColourCase{
+                          "xterm_256color_truecolor", "xterm-256color", "truecolor", {"direct"}, "\x1b[48;2;0;0;0m"},
+                      ColourCase{"xterm_direct", "xterm-direct", "", {"direct"}, "\x1b[48;2;0;0;0m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What real terminals answer to the program's queries, with the TERM they set and the size they

@@ -140,7 +140,15 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
   const int rows = grid ? grid->rows : 0;
   std::string out(kBeginFrame);
   if (job.clear || shown != shown_ || rows != shown_rows_) {
-    out += "\x1b[0m\x1b[2J";
+    // Black all over, as the monitor was around its picture, whatever the terminal's own colours:
+    // the terminal erases in the background colour in force.
+    out += "\x1b[0m";
+    if (colours_ != ColourDepth::none) {
+      out += "\x1b[";
+      append_sgr_colour(out, false, Rgb8{0, 0, 0}, colours_);
+      out += 'm';
+    }
+    out += "\x1b[2J\x1b[0m";
     out += pictures_.clear_images();
     painter_.forget();
     shown_ = shown;
