@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "child_process.h"
@@ -53,6 +55,9 @@ TEST_P(ExhibitionLoop, FillsTheScreenAndEndsOnlyByItsKeyOrASignal) {
                          {"OUTRO_HOLD", std::nullopt},
                          {"OUTRO_LOOP", "1"},
                          {"OUTRO_SPEED", "max"}};
+  // In sanitized runs the leak sanitizer's list of suppressed system-library leaks is no message of outro's.
+  if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+    options.environment["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
   ChildProcess outro({OUTRO_BINARY_DIR "/outro"}, options);
   const auto deadline = std::chrono::steady_clock::now() + kActionTimeout;
   bool full_screen = false;
