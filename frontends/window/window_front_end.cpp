@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -184,6 +185,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // The SDL thread: every SDL call of the program happens here.
   void run_window(std::promise<HostStatus>& opened) {
     HostSignals::block_in_this_thread();
+    pthread_setname_np(pthread_self(), "outro-window");  // told apart in top and /proc
     // A screensaver's window: the daemon that made it decides when the screen saves, so SDL must not
     // hold the screensaver off (by default it does, over D-Bus and every 30 s through X).
     if (options_.foreign) {
