@@ -10,49 +10,41 @@
 
 namespace outro {
 
-// The run-time errors the show can meet; each value is the number the report prints.
+// The run-time errors the show can meet, written once: the name, the number the report prints and
+// the cause in plain words for the standard-error line.
+#define OUTRO_RUN_TIME_ERRORS(X)                                                      \
+  X(illegal_function_call, 5, "illegal function call")                                \
+  X(overflow, 6, "arithmetic overflow")                                               \
+  X(out_of_memory, 7, "out of memory while reading the credits")                      \
+  X(index_out_of_range, 9, "the credits file has more than 32,739 lines")             \
+  X(division_by_zero, 11, "division by zero")                                         \
+  X(out_of_text_space, 14, "out of string space while reading the credits")           \
+  X(line_too_long, 15, "a line of the credits file is longer than 32,750 characters") \
+  X(file_services_failure, 51, "internal error of the file services")                 \
+  X(file_not_found, 53, "the credits file was not found")                             \
+  X(device_failure, 57, "device I/O error while reading the credits file")            \
+  X(no_data, 62, "the credits file holds no data")                                    \
+  X(no_free_handle, 67, "too many files open")                                        \
+  X(device_unavailable, 68, "device unavailable")                                     \
+  X(file_locked, 70, "the credits file is locked by another program")                 \
+  X(drive_not_ready, 71, "disk not ready")                                            \
+  X(medium_error, 72, "disk-media error while reading the credits file")              \
+  X(access_denied, 75, "access to the credits file was denied")                       \
+  X(path_not_found, 76, "path not found")
+
 enum class ErrorNumber : std::uint8_t {
-  illegal_function_call = 5,
-  overflow = 6,
-  out_of_memory = 7,
-  index_out_of_range = 9,
-  division_by_zero = 11,
-  out_of_text_space = 14,
-  line_too_long = 15,
-  file_services_failure = 51,
-  file_not_found = 53,
-  device_failure = 57,
-  no_data = 62,
-  no_free_handle = 67,
-  device_unavailable = 68,
-  file_locked = 70,
-  drive_not_ready = 71,
-  medium_error = 72,
-  access_denied = 75,
-  path_not_found = 76,
+#define OUTRO_ERROR_NUMBER(name, number, cause) name = number,
+  OUTRO_RUN_TIME_ERRORS(OUTRO_ERROR_NUMBER)
+#undef OUTRO_ERROR_NUMBER
 };
 
 // The cause of each run-time error in plain words, for the standard-error line.
 constexpr std::string_view cause_of(ErrorNumber number) {
   switch (number) {
-    case ErrorNumber::illegal_function_call: return "illegal function call";
-    case ErrorNumber::overflow: return "arithmetic overflow";
-    case ErrorNumber::out_of_memory: return "out of memory while reading the credits";
-    case ErrorNumber::index_out_of_range: return "the credits file has more than 32,739 lines";
-    case ErrorNumber::division_by_zero: return "division by zero";
-    case ErrorNumber::out_of_text_space: return "out of string space while reading the credits";
-    case ErrorNumber::line_too_long: return "a line of the credits file is longer than 32,750 characters";
-    case ErrorNumber::file_services_failure: return "internal error of the file services";
-    case ErrorNumber::file_not_found: return "the credits file was not found";
-    case ErrorNumber::device_failure: return "device I/O error while reading the credits file";
-    case ErrorNumber::no_data: return "the credits file holds no data";
-    case ErrorNumber::no_free_handle: return "too many files open";
-    case ErrorNumber::device_unavailable: return "device unavailable";
-    case ErrorNumber::file_locked: return "the credits file is locked by another program";
-    case ErrorNumber::drive_not_ready: return "disk not ready";
-    case ErrorNumber::medium_error: return "disk-media error while reading the credits file";
-    case ErrorNumber::access_denied: return "access to the credits file was denied";
-    case ErrorNumber::path_not_found: return "path not found";
+#define OUTRO_ERROR_CAUSE(name, number, cause) \
+  case ErrorNumber::name: return cause;
+    OUTRO_RUN_TIME_ERRORS(OUTRO_ERROR_CAUSE)
+#undef OUTRO_ERROR_CAUSE
   }
   return "run-time error";
 }

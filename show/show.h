@@ -1,6 +1,7 @@
 // The show: its variables, its script, the run-time error report and the end sequence.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -75,13 +76,28 @@ inline constexpr const char* kCreditsFileName = "surpri~1.txt";
 // Runs the whole script once and then the end sequence; returns how the show ended.
 ShowOutcome run_show(Show& show);
 
-// The scenes, in the order of the script.
+// Reads the credits file before the first scene.
 void load_credits(Show& show);
 void scene_detuning(Show& show);
 void scene_spiral(Show& show);
 void scene_credits(Show& show);
 void scene_globes(Show& show);
 void scene_power_off(Show& show);
+
+// One scene of the script: the name that labels its snapshots, and the scene itself.
+struct Scene {
+  std::string_view name;
+  void (*play)(Show&);
+};
+
+// The scenes in the order the script plays them: written here alone, read by the script and the tests.
+inline constexpr std::array<Scene, 5> kScenes = {{
+    {"detuning", scene_detuning},
+    {"spiral", scene_spiral},
+    {"credits", scene_credits},
+    {"globes", scene_globes},
+    {"power_off", scene_power_off},
+}};
 
 // The run-time error report on the screen (the steps before the end sequence).
 void report_error(Show& show, const RunTimeError& error);

@@ -6,22 +6,16 @@ namespace outro {
 
 namespace {
 
-void run_scene(Show& show, std::string_view name, void (*scene)(Show&)) {
-  show.scene = name;
-  scene(show);
-  if (show.options.observer) show.options.observer->scene_ended(show, name);
-}
-
 void script(Show& show) {
   show.timing.seed_rnd(show.timing.clock_seconds(), sites::seed_generator);
   show.display.clear_screen();
   show.scene = "credits_list";
   load_credits(show);
-  run_scene(show, "detuning", scene_detuning);
-  run_scene(show, "spiral", scene_spiral);
-  run_scene(show, "credits", scene_credits);
-  run_scene(show, "globes", scene_globes);
-  run_scene(show, "power_off", scene_power_off);
+  for (const Scene& scene : kScenes) {
+    show.scene = scene.name;
+    scene.play(show);
+    if (show.options.observer) show.options.observer->scene_ended(show, scene.name);
+  }
 }
 
 }  // namespace

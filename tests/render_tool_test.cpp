@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "indexed_png.h"
 #include "platform/tick_clock.h"
+#include "show/show.h"
 #include "temp_folder.h"
 
 namespace outro {
@@ -235,13 +236,24 @@ TEST_F(RenderTool, SnapshotsNameEveryPauseSceneEndAndTheFinalScreen) {
     int count;
     bool text;
   };
-  const std::vector<Stage> script = {
-      {"detuning-pause", 60, true},  {"detuning-end", 1, true},
-      {"spiral-pause", 1, false},    {"spiral-end", 1, false},
-      {"credits-pause", 1 + (kCreditLines + 1 + 27) + 1, false}, {"credits-end", 1, false},
-      {"globes-pause", 5, false},    {"globes-end", 1, false},
-      {"power_off-pause", 1 + 30 + 16, false}, {"power_off-end", 1, true},
-      {"final", 1, true}};
+  // Per scene: its pauses, and whether they and its end are text screens.
+  struct SceneStages {
+    int pauses;
+    bool text_pauses, text_end;
+  };
+  const std::map<std::string_view, SceneStages> stages_of_scene = {
+      {"detuning", {60, true, true}},
+      {"spiral", {1, false, false}},
+      {"credits", {1 + (kCreditLines + 1 + 27) + 1, false, false}},
+      {"globes", {5, false, false}},
+      {"power_off", {1 + 30 + 16, false, true}}};
+  std::vector<Stage> script;
+  for (const Scene& scene : kScenes) {
+    const SceneStages& stages = stages_of_scene.at(scene.name);
+    script.push_back({std::string(scene.name) + "-pause", stages.pauses, stages.text_pauses});
+    script.push_back({std::string(scene.name) + "-end", 1, stages.text_end});
+  }
+  script.push_back({"final", 1, true});
   std::vector<std::string> expected;
   int number = 0;
   for (const Stage& stage : script) {

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <string_view>
 
 #include "indexed_png.h"
 #include "offscreen/offscreen_run.h"
 #include "scene_references.h"
+#include "show/show.h"
 #include "temp_folder.h"
 
 namespace outro {
@@ -58,11 +61,15 @@ TEST_F(ShowEndToEnd, ScenesRunInOrderAndTheShowEndsWithStatusZero) {
 
   std::vector<std::string> expected;
   const auto add = [&](const std::string& label, int count) { expected.insert(expected.end(), count, label); };
-  add("detuning-pause", 60), add("detuning-end", 1);
-  add("spiral-pause", 1), add("spiral-end", 1);
-  add("credits-pause", 1 + (kCreditLines + 1 + 27) + 1), add("credits-end", 1);
-  add("globes-pause", 5), add("globes-end", 1);
-  add("power_off-pause", 1 + 30 + 16), add("power_off-end", 1);
+  const std::map<std::string_view, int> pauses_of_scene = {{"detuning", 60},
+                                                           {"spiral", 1},
+                                                           {"credits", 1 + (kCreditLines + 1 + 27) + 1},
+                                                           {"globes", 5},
+                                                           {"power_off", 1 + 30 + 16}};
+  for (const Scene& scene : kScenes) {
+    add(std::string(scene.name) + "-pause", pauses_of_scene.at(scene.name));
+    add(std::string(scene.name) + "-end", 1);
+  }
   add("final", 1);
   std::vector<std::string> labels;
   for (std::size_t i = 0; i < result.snapshots.size(); ++i) {
