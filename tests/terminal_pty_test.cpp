@@ -148,6 +148,43 @@ TEST(TerminalOnPseudoTerminal, AnEndingSignalWhileTheCreditsNeverComeEndsAtOnce)
   }
 }
 
+// Ctrl+C on a picture: the show sees the break only at its next text, seconds later; a note on the
+// bottom row says at once that it was seen, and stays on the pictures until then.
+TEST(TerminalOnPseudoTerminal, CtrlCOnAPictureIsNotedUntilTheShowSeesIt) {
+  TempFolder folder;
+  folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
+  PseudoTerminal pty(cells(80, 25));
+  ChildOptions options;
+  options.directory = folder.path();
+  options.terminal_fd = pty.slave();
+  options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
+                         {"OUTRO_DISPLAY", "terminal"}, {"OUTRO_HOLD", "0"},
+                         {"OUTRO_SPEED", "max"},        {"OUTRO_START_TICKS", "1000"},
+                         {"TERM", "xterm-256color"},    {"LC_ALL", "C.UTF-8"}};
+  pty.start_reading();
+  ChildProcess child({kOutro}, options);
+  pty.close_slave();
+  const auto seen = [&](const std::string& text, std::size_t from = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + kSignalTimeout;
+    while (pty.output().find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return std::string::npos;
+      std::this_thread::sleep_for(5ms);
+    }
+    return pty.output().find(text, from);
+  };
+  const std::size_t picture = seen("\u2580");  // the line spiral's block symbols
+  ASSERT_NE(picture, std::string::npos) << "no picture";
+  ASSERT_EQ(write(pty.master(), "\x03", 1), 1);
+  // 38 characters centred on the 25th row.
+  const std::size_t note = seen("\x1b[25;22H\x1b[0;7mCtrl+C: the show ends at its next text\x1b[0m", picture);
+  EXPECT_NE(note, std::string::npos) << "no note";
+  EXPECT_EQ(child.wait_for_exit(kSignalTimeout), 0);
+  EXPECT_TRUE(pty.wait_until_read());
+  const std::string output = pty.output();
+  EXPECT_LT(note, output.rfind("\x1b[?1049l")) << "noted before the end";
+  EXPECT_EQ(output.find("POWER FAILURE..."), std::string::npos) << "the show ended at the break";
+}
+
 struct GraphicsCase {
   const char* name;
   const char* term;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "host/host_signals.h"
 
@@ -94,20 +95,55 @@ void ScreenWriter::submit(ScreenJob&& job) {
   job_posted_.notify_one();
 }
 
+void ScreenWriter::note(std::string line) {
+  {
+    std::lock_guard lock(mutex_);
+    new_note_ = std::move(line);
+  }
+  job_posted_.notify_one();
+}
+
 void ScreenWriter::run() {
   HostSignals::block_in_this_thread();
   for (;;) {
-    ScreenJob job;
+    std::optional<ScreenJob> job;
+    std::optional<std::string> note;
     {
       std::unique_lock lock(mutex_);
-      job_posted_.wait(lock, [&] { return job_.has_value() || stopping_; });
+      job_posted_.wait(lock, [&] { return job_.has_value() || new_note_.has_value() || stopping_; });
       if (stopping_) return;
-      job = std::move(*job_);
-      job_.reset();
+      job = std::exchange(job_, std::nullopt);
+      note = std::exchange(new_note_, std::nullopt);
     }
-    draw(job);
-    busy_ = false;
+    if (note) take_note(std::move(*note));
+    if (job) {
+      draw(*job);
+      busy_ = false;
+    }
   }
+}
+
+void ScreenWriter::take_note(std::string line) {
+  note_ = std::move(line);
+  if (!graphics_shown_ || shown_ == Shown::unknown) return;  // it comes with the next screen
+  std::string out;
+  if (escapes_) {
+    out = kBeginFrame;
+    append_note(out, shown_size_);
+    out += kEndFrame;
+  } else {
+    out = note_ + "\n";
+  }
+  write_out(out);
+}
+
+void ScreenWriter::append_note(std::string& out, const TerminalSize& size) const {
+  if (note_.empty()) return;
+  const std::string_view line = std::string_view(note_).substr(0, static_cast<std::size_t>(size.columns));
+  const int left = (size.columns - static_cast<int>(line.size())) / 2 + 1;
+  out += "\x1b[" + std::to_string(size.rows) + ';' + std::to_string(left) + "H\x1b[0;7m";
+  out += line;
+  out += "\x1b[0m";
 }
 
 void ScreenWriter::draw(ScreenJob& job) {
@@ -127,6 +163,9 @@ Nanos ScreenWriter::picture_interval(Nanos cpu, std::size_t bytes) const {
 }
 
 std::string ScreenWriter::frame_bytes(ScreenJob& job) {
+  graphics_shown_ = !job.characters;
+  shown_size_ = job.size;
+  if (!graphics_shown_) note_.clear();  // the show has seen the break, or goes on after it
   std::optional<CharacterGrid> grid = std::move(job.characters);
   if (!grid) grid = glyphs_.read(job.frame);
   if (!escapes_) {
@@ -158,6 +197,7 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
       grid ? character_rows(*grid, job.size, charset_, colours_) : pictures_.draw(job.frame, job.size, job.graphics),
       out);
   if (out.size() == kBeginFrame.size()) return {};  // nothing the terminal shows has changed
+  append_note(out, job.size);                       // over whatever the rows just written put there
   out += kEndFrame;
   return out;
 }

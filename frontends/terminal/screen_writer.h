@@ -60,6 +60,10 @@ class ScreenWriter {
   bool ready(bool graphics, Nanos now) const;
   // Hands over a screen; only when ready().
   void submit(ScreenJob&& job);
+  // A line on the graphics screens from now on until the next text screen, centred on the
+  // terminal's bottom row (printed once without escapes): written as soon as the screen being
+  // written is done, at once when none is.
+  void note(std::string line);
   // Without escapes, and while stopped: the lines that bring the printed rows up to `grid`.
   std::string plain_lines(const CharacterGrid& grid) { return log_.lines_for(plain_rows(grid, charset_)); }
 
@@ -71,6 +75,8 @@ class ScreenWriter {
   std::string frame_bytes(ScreenJob& job);
   void write_out(const std::string& bytes);
   void drain_wake_pipe();
+  void take_note(std::string line);
+  void append_note(std::string& out, const TerminalSize& size) const;
   Nanos picture_interval(Nanos cpu, std::size_t bytes) const;
 
   TtySession& tty_;
@@ -87,12 +93,16 @@ class ScreenWriter {
   PlainRowsLog log_;
   Shown shown_ = Shown::unknown;
   int shown_rows_ = 0;
+  bool graphics_shown_ = false;  // the last screen was of a graphics mode
+  TerminalSize shown_size_;
+  std::string note_;
 
   std::thread thread_;
   int wake_pipe_[2] = {-1, -1};  // wakes the thread from waiting on the terminal
   std::mutex mutex_;
   std::condition_variable job_posted_;
   std::optional<ScreenJob> job_;                         // guarded by mutex_
+  std::optional<std::string> new_note_;                  // guarded by mutex_
   bool stopping_ = false;                                // guarded by mutex_
   std::chrono::steady_clock::time_point stop_deadline_;  // guarded by mutex_
   std::atomic<bool> busy_{false};

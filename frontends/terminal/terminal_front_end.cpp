@@ -27,6 +27,9 @@ namespace outro {
 namespace {
 
 constexpr char kCtrlC = 0x03;
+// Shown on a graphics screen when a break request comes: the show sees it only at its next text,
+// which may be seconds away.
+constexpr std::string_view kBreakNote = "Ctrl+C: the show ends at its next text";
 // How long the screen being written may take to finish when the terminal is given back.
 constexpr int kStopTimeoutMs = 40;
 // A SIGINT is a break request, which the show sees only when it next prints: if the show has not
@@ -57,6 +60,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     for (const char byte : keys) {
       if (byte == kCtrlC) {
         keyboard.request_break();
+        writer_.note(std::string(kBreakNote));
       } else if (static_cast<unsigned char>(byte) == tty_.suspend_character()) {
         suspend();
       } else {
