@@ -39,6 +39,7 @@
   let glyphs = null;  // code page 437 as the program shows it
   let showStartMs = 0;
   let pendingDigests = 0;
+  let linkProblem = "";  // shown with the first play when a link's credits could not be used
   let recordNextPlay = false;
   let recorder = null;
 
@@ -46,8 +47,10 @@
     message.textContent = text;
   }
 
-  // A fault of the page itself: a plain message and a way out, instead of a frozen picture.
+  // A fault of the page itself: a plain message and a way out, instead of a frozen picture. The first
+  // fault says what happened; those that follow from it are not shown.
   function fail(text) {
+    if (body.dataset.state === "failed") return;
     byId("fatal-text").textContent = text;
     byId("fatal").hidden = false;
     body.dataset.state = "failed";
@@ -184,12 +187,24 @@
     }
   }
 
+  // Every mode is recorded at one size, 4:3, its pixels scaled nearest-neighbour as on the page.
+  const recording = document.createElement("canvas");
+  recording.width = 960;
+  recording.height = 720;
+  const recordingContext = recording.getContext("2d", { alpha: false });
+  recordingContext.imageSmoothingEnabled = false;
+
+  function drawRecording() {
+    if (recorder) recordingContext.drawImage(canvas, 0, 0, recording.width, recording.height);
+  }
+
   function startRecording() {
     recordNextPlay = false;
-    const type = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
+    const type = ["video/webm;codecs=vp8", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
     const chunks = [];
     const name = fileName("webm");
-    recorder = new MediaRecorder(canvas.captureStream(), { mimeType: type, videoBitsPerSecond: 8_000_000 });
+    recorder = new MediaRecorder(recording.captureStream(), { mimeType: type, videoBitsPerSecond: 8_000_000 });
+    drawRecording();
     recorder.ondataavailable = (event) => chunks.push(event.data);
     recorder.onstop = () => {
       save(new Blob(chunks, { type: "video/webm" }), name);
@@ -310,6 +325,7 @@
       }
       const picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
       context.putImageData(picture, 0, 0, 0, firstRow, width, endRow - firstRow);
+      drawRecording();
       if (!body.dataset.firstPictureMs) body.dataset.firstPictureMs = performance.now().toFixed(1);
     },
 
@@ -334,8 +350,8 @@
       stopRecording();
       if (recordNextPlay) startRecording();
       showStartMs = performance.now();
-      playAgain.hidden = true;  // a loop starts its next play by itself
-      setMessage("");
+      setMessage(linkProblem);
+      linkProblem = "";
       snapshotList.replaceChildren();
       body.dataset.state = "playing";
       body.dataset.plays = String(Number(body.dataset.plays || 0) + 1);
@@ -368,6 +384,7 @@
     snapshot(name, pixels, width, height, palette, textRows) {
       const item = document.createElement("li");
       item.dataset.name = name;
+      item.dataset.atMs = (performance.now() - showStartMs).toFixed(1);
       item.dataset.width = String(width);
       item.dataset.height = String(height);
       item.dataset.palette = hex(palette);
@@ -392,7 +409,7 @@
       if (carried?.bytes) {
         requestPlay(kPlayVisitorFile, carried.bytes);
       } else if (carried?.problem) {
-        setMessage(`${carried.problem}: the shipped credits play instead.`);
+        linkProblem = `${carried.problem}: the shipped credits play instead.`;
       }
     }));
   }

@@ -24,8 +24,8 @@ packages_for() {
       echo clang-format python3 ;;
     web)  # the page: emscripten (with node-acorn), and the font embedder (zlib) and icon maker (libpng) that run natively
       echo emscripten node-acorn g++ cmake make zlib1g-dev libpng-dev console-data ;;
-    web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten)
-      echo chromium ;;
+    web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten); ffmpeg reads its recordings
+      echo chromium ffmpeg ;;
     *)
       echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format, web, web-test)" >&2
       return 1 ;;

@@ -9,10 +9,10 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { gzipSync } from "node:zlib";
+import { deflateSync, gzipSync } from "node:zlib";
 
 import { Browser } from "./browser.mjs";
-import { readIndexedPng } from "./png.mjs";
+import { indexedToRgb, readIndexedPng, readRgbPng } from "./png.mjs";
 import { serveFolder } from "./site_server.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -74,6 +74,50 @@ function nativeSnapshots(startTicks, creditsDir, speed = undefined) {
 const pageSnapshots = (page) => page.evaluate(`Array.from(document.querySelectorAll("#snapshots li"), (item) => ({
   name: item.dataset.name, width: Number(item.dataset.width), height: Number(item.dataset.height),
   palette: item.dataset.palette, sha256: item.dataset.sha256, text: item.textContent }))`);
+const snapshotTimes = (page) => page.evaluate(`Array.from(document.querySelectorAll("#snapshots li"), (item) => Number(item.dataset.atMs))`);
+
+// A folder with `bytes` as its credits file.
+function creditsFolder(bytes) {
+  const folder = mkdtempSync(join(scratch, "credits-"));
+  writeFileSync(join(folder, "surpri~1.txt"), bytes);
+  return folder;
+}
+
+// Chooses `file` in the page's file input, as the file chooser would.
+async function chooseFile(page, file) {
+  const { root: documentRoot } = await page.send("DOM.getDocument");
+  const { nodeId } = await page.send("DOM.querySelector", { nodeId: documentRoot.nodeId, selector: "#credits-file" });
+  await page.send("DOM.setFileInputFiles", { nodeId, files: [file] });
+}
+
+// A key pressed and let go; `text` for keys that type or activate (Enter, Space).
+async function press(page, key, code, windowsVirtualKeyCode, { text, modifiers = 0 } = {}) {
+  await page.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", key, code, windowsVirtualKeyCode, text, modifiers });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode, modifiers });
+}
+
+// Downloads of the browser go into a new folder; resolves with the path of the next one completed.
+async function nextDownload() {
+  const folder = mkdtempSync(join(scratch, "downloads-"));
+  await browser.connection.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder, eventsEnabled: true });
+  const completed = browser.connection.waitFor("Browser.downloadProgress", undefined, (event) => event.state === "completed");
+  return { folder, done: completed.then((event) => event.filePath) };
+}
+
+// A picture scaled nearest-neighbour to width x height, as the page's recording scales it.
+function scaleNearest({ width, height, rgb }, toWidth, toHeight) {
+  const out = Buffer.alloc(toWidth * toHeight * 3);
+  for (let y = 0; y < toHeight; ++y) {
+    const sourceY = Math.floor(((y + 0.5) * height) / toHeight);
+    for (let x = 0; x < toWidth; ++x) {
+      const sourceX = Math.floor(((x + 0.5) * width) / toWidth);
+      rgb.copy(out, (y * toWidth + x) * 3, (sourceY * width + sourceX) * 3, (sourceY * width + sourceX) * 3 + 3);
+    }
+  }
+  return out;
+}
+
+const meanDifference = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(value - b[i]), 0) / a.length;
 
 const pageState = (page) => page.evaluate("({ ...document.body.dataset, message: document.getElementById('message').value })");
 
@@ -255,6 +299,276 @@ describe("bad credits files", () => {
     const state = await pageState(page);
     assert.equal(state.message, "large.txt is larger than 32 MiB: too large to play here");
     assert.equal(state.plays, "3");
+    await closeTab(page);
+  });
+});
+
+describe("make your own and share it", () => {
+  test("typed credits become CR LF code page 437 with a note for what has no glyph; their link plays them as natively", kCase, async () => {
+    const page = await openOnVirtualTime("?ticks=0&speed=max&snapshots=1");
+    await page.evaluate(`document.getElementById("own").open = true;
+      document.getElementById("credits-text").value = "Zoë Ünal ♥\\nAlice\\r\\nBob pays 5 €\\n";
+      document.getElementById("play-text").click()`);
+    await advanceVirtualTime(page, kShowBudgetMs);
+    const expected = Buffer.from("Zo\x89 \x9anal \x03\r\nAlice\r\nBob pays 5 ?\r\n", "latin1");
+    assert.deepEqual(Buffer.from(await page.evaluate("Array.from(Module.outroPage.visitorFile())")), expected);
+    assert.equal(await page.evaluate("document.getElementById('own-note').value"), "No glyph on the PC's screen for “€”: shown as “?”.");
+    const native = nativeSnapshots(0, creditsFolder(expected), "max");
+    assertSameSnapshots(await pageSnapshots(page), native.snapshots);
+
+    await page.evaluate("document.getElementById('copy-link').click()");
+    const link = await page.until("document.getElementById('link').value", kTestClockMs);
+    assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/\?ticks=0&speed=max&snapshots=1#credits=[\w-]+$/);
+    assert.equal(await page.evaluate("location.href"), link);
+    await closeTab(page);
+
+    const shared = await openOnVirtualTime(link.slice(site.url.length));
+    const state = await pageState(shared);
+    assert.equal(state.state, "ended");
+    assert.equal(state.message, "");
+    assertSameSnapshots(await pageSnapshots(shared), native.snapshots);
+    await closeTab(shared);
+  });
+
+  test("a damaged or oversized link says so and plays the shipped credits", kCase, async () => {
+    const fragment = (bytes) => "#credits=" + deflateSync(bytes).toString("base64url");
+    const good = fragment(Buffer.from("Alice\r\nBob\r\n"));
+    const cases = [
+      { what: "cut short", fragment: good.slice(0, -3), problem: /^The link's credits are damaged/ },
+      { what: "changed", fragment: good.slice(0, 14) + (good[14] === "A" ? "B" : "A") + good.slice(15), problem: /^The link's credits are damaged/ },
+      { what: "not base64", fragment: "#credits=%%%", problem: /^The link's credits are damaged/ },
+      { what: "over 64 KiB", fragment: fragment(Buffer.from("Alice\r\n".repeat(10_000))), problem: /^The link's credits are larger than 64 KiB/ },
+    ];
+    const shipped = nativeSnapshots(0, shippedCredits, "max");
+    for (const c of cases) {
+      const page = await openOnVirtualTime("?ticks=0&speed=max&snapshots=1" + c.fragment);
+      const state = await pageState(page);
+      assert.equal(state.state, "ended", c.what);
+      assert.match(state.message, c.problem, c.what);
+      assert.match(state.message, /the shipped credits play instead\.$/, c.what);
+      assertSameSnapshots(await pageSnapshots(page), shipped.snapshots);
+      await closeTab(page);
+    }
+  });
+
+  test("a chosen LF and UTF-8 file plays byte for byte; converted, it is CR LF code page 437 and plays as natively", kCase, async () => {
+    const raw = Buffer.from("Zoë\nAlice\n", "utf8");
+    const rawFile = join(creditsFolder(raw), "surpri~1.txt");
+    const page = await openOnVirtualTime("?ticks=0&speed=max&snapshots=1");
+    await chooseFile(page, join(creditsFolder(Buffer.from("Alice\r\n")), "surpri~1.txt"));
+    await advanceVirtualTime(page, kShowBudgetMs);
+    assert.equal(await page.evaluate("document.getElementById('offer').hidden"), true, "a CR LF ASCII file needs nothing");
+
+    await chooseFile(page, rawFile);
+    await advanceVirtualTime(page, kShowBudgetMs);
+    assertSameSnapshots(await pageSnapshots(page), nativeSnapshots(0, dirname(rawFile), "max").snapshots);
+    assert.equal(await page.evaluate("document.getElementById('offer').hidden"), false);
+    assert.match(await page.evaluate("document.getElementById('offer-text').textContent"), /has LF line ends and UTF-8 text/);
+
+    await page.evaluate("document.getElementById('convert').click()");
+    await advanceVirtualTime(page, kShowBudgetMs);
+    const converted = Buffer.from("Zo\x89\r\nAlice\r\n", "latin1");
+    assert.deepEqual(Buffer.from(await page.evaluate("Array.from(Module.outroPage.visitorFile())")), converted);
+    assertSameSnapshots(await pageSnapshots(page), nativeSnapshots(0, creditsFolder(converted), "max").snapshots);
+    await closeTab(page);
+  });
+});
+
+describe("keyboard", () => {
+  test("Tab reaches every control with a visible focus, and every control works from the keyboard", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0");
+    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
+    const focused = () => page.evaluate(`(() => { const e = document.activeElement;
+      return { id: e.id || e.tagName.toLowerCase(), visible: e.matches(":focus-visible") && getComputedStyle(e).outlineStyle !== "none" }; })()`);
+    const tab = () => press(page, "Tab", "Tab", 9);
+    const enter = () => press(page, "Enter", "Enter", 13, { text: "\r" });
+    const reached = new Set();
+    for (let step = 0; step < 40; ++step) {
+      await tab();
+      const now = await focused();
+      if (now.id === "body") continue;  // past the last control, before the first again
+      assert.ok(now.visible, `no visible focus on ${now.id}`);
+      if (now.id === "summary" && !reached.has("summary")) await enter();  // opens "Make your own credits"
+      reached.add(now.id);
+    }
+    const controls = await page.evaluate(`Array.from(document.querySelectorAll("#controls button, #own summary, #own textarea, #own button"),
+      (e) => e.id || e.tagName.toLowerCase())`);
+    assert.deepEqual(controls.filter((id) => !reached.has(id)), []);
+
+    const focus = async (id) => {
+      for (let step = 0; step < 40 && (await focused()).id !== id; ++step) await tab();
+      assert.equal((await focused()).id, id);
+    };
+    await focus("pause");
+    await enter();
+    assert.equal((await pageState(page)).paused, "true");
+    await press(page, " ", "Space", 32, { text: " " });  // Space on a button is the button's
+    assert.equal((await pageState(page)).paused, "false");
+
+    await page.send("Page.setInterceptFileChooserDialog", { enabled: true });
+    const chooser = page.waitFor("Page.fileChooserOpened");
+    await focus("choose-file");
+    await enter();
+    await chooser;
+
+    await page.evaluate("document.activeElement.blur()");
+    await press(page, "f", "KeyF", 70, { text: "f" });
+    await page.until("document.fullscreenElement?.id === 'stage'", kTestClockMs);
+    await press(page, "f", "KeyF", 70, { text: "f" });
+    await page.until("document.fullscreenElement === null", kTestClockMs);
+
+    await focus("break");
+    await enter();
+    await page.until("document.body.dataset.state === 'ended'", kTestClockMs);
+    await focus("play-again");
+    await enter();
+    await page.until("document.body.dataset.state === 'playing' && document.body.dataset.plays === '2'", kTestClockMs);
+    await closeTab(page);
+  });
+});
+
+describe("pictures and recordings", () => {
+  test("Save picture writes the current picture at native size as outro-YYYYMMDD-HHMMSS.png", kCase, async () => {
+    const page = await openOnVirtualTime("?ticks=0&speed=max&snapshots=1");
+    const final = (await pageSnapshots(page)).at(-1);
+    const download = await nextDownload();
+    await page.send("Emulation.setVirtualTimePolicy", { policy: "advance" });  // the picture is coded on the page's time
+    await page.evaluate("document.getElementById('save-picture').click()");
+    const file = await download.done;
+    assert.match(file, /\/outro-\d{8}-\d{6}\.png$/);
+    const saved = readRgbPng(readFileSync(file));
+    const native = nativeSnapshots(0, shippedCredits, "max").snapshots.at(-1);
+    assert.deepEqual([saved.width, saved.height], [native.width, native.height]);
+    assert.equal(final.name, native.name);
+    // The final screen as the native snapshot has it, but for the cursor's cell in its blink phase.
+    const out = mkdtempSync(join(scratch, "native-"));
+    spawnSync(outro, [], { cwd: shippedCredits, env: { ...process.env, OUTRO_DISPLAY: "offscreen", OUTRO_START_TICKS: "0", OUTRO_SPEED: "max", OUTRO_SNAPSHOTS: out } });
+    const expected = indexedToRgb(readIndexedPng(readFileSync(join(out, `${native.name}.png`))));
+    const differing = [];
+    for (let i = 0; i < saved.width * saved.height; ++i) {
+      if (saved.rgb.compare(expected.rgb, i * 3, i * 3 + 3, i * 3, i * 3 + 3) !== 0) differing.push([i % saved.width, Math.floor(i / saved.width)]);
+    }
+    const xs = differing.map(([x]) => x);
+    const ys = differing.map(([, y]) => y);
+    assert.ok(differing.length === 0 || (Math.max(...xs) - Math.min(...xs) < 9 && Math.max(...ys) - Math.min(...ys) < 16),
+              `${differing.length} pixels differ beyond one character cell`);
+    await closeTab(page);
+  });
+
+  test("Record a play saves the whole play as WebM: its length, and frames as the native pictures", { timeout: 600_000 }, async () => {
+    const page = await browser.open(site.url + "?ticks=0&snapshots=1");
+    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
+    const download = await nextDownload();
+    await page.evaluate("document.getElementById('record').click()");
+    await page.until("document.body.dataset.plays === '2' && document.body.dataset.recording", kTestClockMs);
+    await page.until("document.body.dataset.state === 'ended' && document.body.dataset.recorded", kTestClockMs);
+    const file = await download.done;
+    assert.match(file, /\/outro-\d{8}-\d{6}\.webm$/);
+    const state = await pageState(page);
+    const times = await snapshotTimes(page);
+    const names = (await pageSnapshots(page)).map((snapshot) => snapshot.name);
+    await closeTab(page);
+
+    // The length: the last frame's end.
+    const probe = spawnSync("ffprobe", ["-v", "error", "-select_streams", "v", "-show_entries", "frame=best_effort_timestamp_time,pkt_duration_time",
+                                        "-of", "csv=p=0", file], { encoding: "utf8" });
+    assert.equal(probe.status, 0, probe.stderr);
+    const frames = probe.stdout.trim().split("\n").map((line) => line.split(",").map(Number));
+    const lengthS = Math.max(...frames.map(([at]) => at));
+    assert.ok(Math.abs(lengthS - Number(state.showMs) / 1000) <= 0.5, `video ${lengthS} s, show ${state.showMs} ms`);
+
+    // Frames in the middle of pauses that last at least a second are the native snapshots of them,
+    // scaled nearest-neighbour to the video's 960x720 (the video's own coding blurs them a little).
+    const out = mkdtempSync(join(scratch, "native-"));
+    spawnSync(outro, [], { cwd: shippedCredits, env: { ...process.env, OUTRO_DISPLAY: "offscreen", OUTRO_START_TICKS: "0", OUTRO_SNAPSHOTS: out } });
+    let compared = 0;
+    for (let i = 0; i + 1 < names.length; ++i) {
+      if (times[i + 1] - times[i] < 1000) continue;
+      const atS = (times[i] + 500) / 1000;
+      const frame = spawnSync("ffmpeg", ["-v", "error", "-ss", atS.toFixed(3), "-i", file, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                              { maxBuffer: 64 << 20 });
+      assert.equal(frame.status, 0, String(frame.stderr));
+      const native = scaleNearest(indexedToRgb(readIndexedPng(readFileSync(join(out, `${names[i]}.png`)))), 960, 720);
+      assert.equal(frame.stdout.length, native.length, names[i]);
+      const difference = meanDifference(frame.stdout, native);
+      assert.ok(difference < 6, `${names[i]} at ${atS} s: mean difference ${difference.toFixed(2)}`);
+      ++compared;
+    }
+    assert.ok(compared >= 3, `only ${compared} frames compared`);
+  });
+});
+
+describe("a page that behaves", () => {
+  test("with reduced motion a notice comes first, and the show starts on a click", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0&speed=max", async (tab) => {
+      await tab.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-reduced-motion", value: "reduce" }] });
+      await tab.send("Emulation.setVirtualTimePolicy", { policy: "pause" });
+    });
+    await advanceVirtualTime(page, 5000);
+    assert.equal(await page.evaluate("document.getElementById('notice').hidden"), false);
+    const waiting = await pageState(page);
+    assert.equal(waiting.state, "waiting");
+    assert.equal(waiting.firstPictureMs, undefined);
+    await page.evaluate("document.getElementById('start').click()");
+    await advanceVirtualTime(page, kShowBudgetMs);
+    assert.equal((await pageState(page)).state, "ended");
+    await closeTab(page);
+  });
+
+  test("?embed=1 shows the picture alone with one small control", kCase, async () => {
+    const page = await openOnVirtualTime("?ticks=0&speed=max&embed=1", 3000);
+    const shown = (selector) => page.evaluate(`getComputedStyle(document.querySelector("${selector}")).display !== "none"`);
+    assert.equal(await shown("#controls"), false);
+    assert.equal(await shown("#own"), false);
+    assert.equal(await shown("#embed-control"), true);
+    await page.evaluate("document.getElementById('embed-control').click()");
+    assert.equal((await pageState(page)).paused, "true");
+    await page.evaluate("document.getElementById('embed-control').click()");
+    await advanceVirtualTime(page, kShowBudgetMs);
+    assert.equal(await page.evaluate("document.getElementById('embed-control').textContent"), "Play again");
+    await page.evaluate("document.getElementById('embed-control').click()");
+    await page.until("document.body.dataset.plays === '2'", kTestClockMs);
+    await closeTab(page);
+  });
+
+  test("a touch screen gets no drop hint", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0", (tab) => tab.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 }));
+    await page.parsed;
+    assert.equal(await page.evaluate("getComputedStyle(document.getElementById('drop-hint')).display"), "none");
+    await closeTab(page);
+  });
+
+  test("without JavaScript, or without outro.js or outro.wasm, the page says so plainly", kCase, async () => {
+    const noScript = await browser.open(site.url, (tab) => tab.send("Emulation.setScriptExecutionDisabled", { value: true }));
+    await noScript.parsed;
+    assert.match(await noScript.evaluate("document.body.innerText"), /The show is drawn by JavaScript and WebAssembly/);
+    assert.equal(await noScript.evaluate("getComputedStyle(document.getElementById('controls')).display"), "none");
+    await closeTab(noScript);
+
+    for (const missing of ["outro.js", "outro.wasm"]) {
+      const folder = mkdtempSync(join(scratch, "site-"));
+      for (const file of kSiteFiles.filter((name) => name !== missing)) writeFileSync(join(folder, file), readFileSync(join(siteDir, file)));
+      const incomplete = await serveFolder(folder);
+      const page = await browser.open(incomplete.url);
+      await page.until("document.body.dataset.state === 'failed'", kTestClockMs);
+      assert.equal(await page.evaluate("document.getElementById('fatal').hidden"), false);
+      assert.match(await page.evaluate("document.getElementById('fatal-text').textContent"),
+                   new RegExp(`^The show's program \\(${missing.replace(".", "\\.")}\\) could not be loaded`));
+      await closeTab(page);
+      await incomplete.close();
+    }
+  });
+
+  test("a fault of the page shows a plain message and a reload button that starts it afresh", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0");
+    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
+    await page.evaluate("setTimeout(() => { throw new Error('a test fault'); })");
+    await page.until("document.body.dataset.state === 'failed'", kTestClockMs);
+    assert.match(await page.evaluate("document.getElementById('fatal-text').textContent"), /^The page stopped: .*a test fault/);
+    const loaded = page.waitFor("Page.domContentEventFired");
+    await page.evaluate("document.getElementById('reload').click()");
+    await loaded;
+    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
     await closeTab(page);
   });
 });
