@@ -188,7 +188,7 @@ int run_program(std::span<const char* const> arguments) {
     }
   }
   if (!front_end && (settings->display.empty() || settings->display == "terminal")) {
-    front_end = try_open(open_terminal_front_end());
+    front_end = try_open(open_terminal_front_end(settings->loop));
   }
   if (!front_end) {
     std::fprintf(stderr,

@@ -1,14 +1,17 @@
 // The real outro program on a pseudo-terminal that the test sizes itself (or leaves without a size):
-// absurd pixel sizes within the memory bound, no size taken as 80x25, and output honest to the
-// terminal's type and locale.
+// absurd pixel sizes within the memory bound, no size taken as 80x25, output honest to the
+// terminal's type and locale, and the exhibition loop's end key.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <thread>
 
 #include "address_sanitizer.h"
 #include "child_process.h"
@@ -148,15 +151,24 @@ TEST(TerminalOnPseudoTerminal, AnEndingSignalWhileTheCreditsNeverComeEndsAtOnce)
   }
 }
 
+<<<<<<< HEAD
 // Ctrl+C on a picture: the show sees the break only at its next text, seconds later; a note on the
 // bottom row says at once that it was seen, and stays on the pictures until then.
 TEST(TerminalOnPseudoTerminal, CtrlCOnAPictureIsNotedUntilTheShowSeesIt) {
   TempFolder folder;
   folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
+=======
+// The exhibition loop in a terminal: F10 (its escape sequence) ends it at once, with status 0 and the
+// terminal given back; other keys go by.
+TEST(TerminalOnPseudoTerminal, TheExhibitionLoopEndsOnF10) {
+  TempFolder folder;
+  folder.write("surpri~1.txt", "alpha\r\n");
+>>>>>>> 0f4d8e8 (The exhibition loop in a terminal ends on F10 (its escape sequence) as in the window; a pseudo-terminal test)
   PseudoTerminal pty(cells(80, 25));
   ChildOptions options;
   options.directory = folder.path();
   options.terminal_fd = pty.slave();
+<<<<<<< HEAD
   options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
                          {"OUTRO_DISPLAY", "terminal"}, {"OUTRO_HOLD", "0"},
                          {"OUTRO_SPEED", "max"},        {"OUTRO_START_TICKS", "1000"},
@@ -183,6 +195,25 @@ TEST(TerminalOnPseudoTerminal, CtrlCOnAPictureIsNotedUntilTheShowSeesIt) {
   const std::string output = pty.output();
   EXPECT_LT(note, output.rfind("\x1b[?1049l")) << "noted before the end";
   EXPECT_EQ(output.find("POWER FAILURE..."), std::string::npos) << "the show ended at the break";
+=======
+  options.environment = {
+      {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"OUTRO_DISPLAY", "terminal"}, {"OUTRO_LOOP", "1"},
+      {"OUTRO_SPEED", "max"},    {"TERM", "xterm-256color"},        {"LC_ALL", "C.UTF-8"}};
+  pty.start_reading();
+  ChildProcess child({kOutro}, options);
+  pty.close_slave();
+  const auto deadline = std::chrono::steady_clock::now() + kSignalTimeout;
+  while (pty.output().find("KORVENT") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  for (const std::string_view keys : {std::string_view("x \r"), std::string_view("\x1b[21~")}) {
+    ASSERT_EQ(::write(pty.master(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  EXPECT_EQ(child.wait_for_exit(kSignalTimeout), 0);
+  EXPECT_TRUE(pty.wait_until_read());
+  const std::string output = pty.output();
+  EXPECT_NE(output.find("\x1b[?1049l", output.rfind("\x1b[?1049h")), std::string::npos)
+      << "left on the alternate screen";
+>>>>>>> 0f4d8e8 (The exhibition loop in a terminal ends on F10 (its escape sequence) as in the window; a pseudo-terminal test)
 }
 
 struct GraphicsCase {

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "frontends/terminal/character_grid.h"
@@ -30,6 +32,8 @@ constexpr char kCtrlC = 0x03;
 // Shown on a graphics screen when a break request comes: the show sees it only at its next text,
 // which may be seconds away.
 constexpr std::string_view kBreakNote = "Ctrl+C: the show ends at its next text";
+// What the terminal sends for F10 (xterm and its kin, the Linux console).
+constexpr std::string_view kF10 = "\x1b[21~";
 // How long the screen being written may take to finish when the terminal is given back.
 constexpr int kStopTimeoutMs = 40;
 // A SIGINT is a break request, which the show sees only when it next prints: if the show has not
@@ -38,8 +42,9 @@ constexpr Nanos kBreakGrace{kNanosPerSecond * 3 / 20};
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:
-  explicit TerminalFrontEnd(TerminalType type)
-      : signals_(/*job_control=*/true),
+  TerminalFrontEnd(TerminalType type, bool exhibition)
+      : exhibition_(exhibition),
+        signals_(/*job_control=*/true),
         charset_(TerminalCharset::of_environment()),
         escapes_(type.cursor_addressing),
         tty_(STDIN_FILENO, STDOUT_FILENO, escapes_),
@@ -57,6 +62,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     follow_signals(keyboard);
     const std::string keys = answers_.keys_of(tty_.read_available(), size_.columns, size_.rows);
     if (answers_.done() && answers_.answers() != followed_answers_) follow_answers();
+    if (exhibition_ && keys.find(kF10) != std::string::npos) throw HostQuit{};
     for (const char byte : keys) {
       if (byte == kCtrlC) {
         keyboard.request_break();
@@ -199,6 +205,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     clear_ = true;
   }
 
+  const bool exhibition_;  // F10 ends the program
   RealTime clock_;
   HostSignals signals_;  // before the terminal is taken, so that a signal meanwhile is not lost
   TerminalCharset charset_;
@@ -219,10 +226,10 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
 }  // namespace
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end() {
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool exhibition) {
   if (!isatty(STDOUT_FILENO)) return HostError{"standard output is not a terminal"};
   return std::unique_ptr<LiveFrontEnd>(
-      std::make_unique<TerminalFrontEnd>(terminal_type(std::getenv("TERM"), std::getenv("COLORTERM"))));
+      std::make_unique<TerminalFrontEnd>(terminal_type(std::getenv("TERM"), std::getenv("COLORTERM")), exhibition));
 }
 
 }  // namespace outro

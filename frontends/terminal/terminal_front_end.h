@@ -8,7 +8,8 @@
 
 namespace outro {
 
-// Takes over the terminal, or says why not (standard output is no terminal).
-HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end();
+// Takes over the terminal, or says why not (standard output is no terminal). For an exhibition
+// (`exhibition`), F10 ends the program.
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool exhibition = false);
 
 }  // namespace outro
