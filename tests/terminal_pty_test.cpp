@@ -151,24 +151,15 @@ TEST(TerminalOnPseudoTerminal, AnEndingSignalWhileTheCreditsNeverComeEndsAtOnce)
   }
 }
 
-<<<<<<< HEAD
 // Ctrl+C on a picture: the show sees the break only at its next text, seconds later; a note on the
 // bottom row says at once that it was seen, and stays on the pictures until then.
 TEST(TerminalOnPseudoTerminal, CtrlCOnAPictureIsNotedUntilTheShowSeesIt) {
   TempFolder folder;
   folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
-=======
-// The exhibition loop in a terminal: F10 (its escape sequence) ends it at once, with status 0 and the
-// terminal given back; other keys go by.
-TEST(TerminalOnPseudoTerminal, TheExhibitionLoopEndsOnF10) {
-  TempFolder folder;
-  folder.write("surpri~1.txt", "alpha\r\n");
->>>>>>> 0f4d8e8 (The exhibition loop in a terminal ends on F10 (its escape sequence) as in the window; a pseudo-terminal test)
   PseudoTerminal pty(cells(80, 25));
   ChildOptions options;
   options.directory = folder.path();
   options.terminal_fd = pty.slave();
-<<<<<<< HEAD
   options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
                          {"OUTRO_DISPLAY", "terminal"}, {"OUTRO_HOLD", "0"},
                          {"OUTRO_SPEED", "max"},        {"OUTRO_START_TICKS", "1000"},
@@ -195,7 +186,17 @@ TEST(TerminalOnPseudoTerminal, TheExhibitionLoopEndsOnF10) {
   const std::string output = pty.output();
   EXPECT_LT(note, output.rfind("\x1b[?1049l")) << "noted before the end";
   EXPECT_EQ(output.find("POWER FAILURE..."), std::string::npos) << "the show ended at the break";
-=======
+}
+
+// The exhibition loop in a terminal: F10 (its escape sequence) ends it at once, with status 0 and the
+// terminal given back; other keys go by.
+TEST(TerminalOnPseudoTerminal, TheExhibitionLoopEndsOnF10) {
+  TempFolder folder;
+  folder.write("surpri~1.txt", "alpha\r\n");
+  PseudoTerminal pty(cells(80, 25));
+  ChildOptions options;
+  options.directory = folder.path();
+  options.terminal_fd = pty.slave();
   options.environment = {
       {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"OUTRO_DISPLAY", "terminal"}, {"OUTRO_LOOP", "1"},
       {"OUTRO_SPEED", "max"},    {"TERM", "xterm-256color"},        {"LC_ALL", "C.UTF-8"}};
@@ -213,7 +214,6 @@ TEST(TerminalOnPseudoTerminal, TheExhibitionLoopEndsOnF10) {
   const std::string output = pty.output();
   EXPECT_NE(output.find("\x1b[?1049l", output.rfind("\x1b[?1049h")), std::string::npos)
       << "left on the alternate screen";
->>>>>>> 0f4d8e8 (The exhibition loop in a terminal ends on F10 (its escape sequence) as in the window; a pseudo-terminal test)
 }
 
 struct GraphicsCase {
