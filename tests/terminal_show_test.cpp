@@ -126,14 +126,14 @@ class TerminalShow : public ::testing::Test {
 TEST_F(TerminalShow, WholeShowInCharactersAndPicturesFollowingResizesEndsOnThePrompt) {
   start();
   // The 80x25 text screen, centred in 100x40: light grey characters on black, nothing else, in the
-  // 256 colours of the pane's type.
+  // 256 colours of the pane's type, and black around it.
   ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout)) << "title never shown";
   EXPECT_EQ(pane_->query("#{alternate_on} #{cursor_flag}"), "1 0") << "alternate screen, cursor hidden";
   const std::vector<std::string> coloured = pane_->rows(true);
   const auto title_row = std::find_if(coloured.begin(), coloured.end(),
                                       [](const std::string& row) { return row.find(kTitle) != std::string::npos; });
   ASSERT_NE(title_row, coloured.end());
-  EXPECT_NE(title_row->find("\x1b[38;5;145m\x1b[48;5;16m"), std::string::npos) << *title_row;
+  EXPECT_EQ(title_row->rfind("\x1b[48;5;16m" + std::string(10, ' ') + "\x1b[38;5;145m" + kTitle, 0), 0u) << *title_row;
 
   // A narrower terminal: the grid moves to its new centre.
   pane_->resize(90, 30);
