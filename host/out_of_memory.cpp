@@ -6,7 +6,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace outro {
 
@@ -49,6 +52,22 @@ HostStatus reserve_stack(std::size_t bytes) {
   if (limit_below(RLIMIT_AS, mapped_bytes() + bytes + kSlackBytes)) return HostError{"out of memory"};
   touch_pages(bytes);
   return {};
+}
+
+bool address_space_left(std::size_t bytes) { return !limit_below(RLIMIT_AS, mapped_bytes() + bytes); }
+
+void throw_thread_start_failure(int error_number, std::size_t stack_bytes) {
+  if (stack_bytes == 0) {
+    // A new thread's stack is as large as the stack limit, or glibc's 8 MiB when there is none.
+    constexpr std::size_t kDefaultThreadStackBytes = 8 << 20;
+    rlimit stack{};
+    const bool limited = ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY;
+    stack_bytes = limited ? static_cast<std::size_t>(stack.rlim_cur) : kDefaultThreadStackBytes;
+  }
+  if (!address_space_left(stack_bytes)) throw std::bad_alloc();
+  std::string message = std::string("cannot start a thread: ") + std::strerror(error_number);
+  if (error_number == EAGAIN) message += " (the limit on processes, ulimit -u, is reached)";
+  throw ThreadRefused(message);
 }
 
 }  // namespace outro

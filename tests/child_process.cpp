@@ -70,6 +70,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     dup2(err_fd, 2);
   }
   signal(SIGPIPE, SIG_DFL);
+  // No descriptor of the test's but the three standard ones reaches the program.
+  close_range(3, ~0U, 0);
   if (options.address_space_bytes != 0) {
     const rlimit limit{options.address_space_bytes, options.address_space_bytes};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
@@ -77,6 +79,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
   if (options.file_size_bytes != 0) {
     const rlimit limit{options.file_size_bytes, options.file_size_bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
+  if (options.open_files != 0) {
+    const rlimit limit{options.open_files, options.open_files};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
   }
   if (args[0].find('/') != std::string::npos) {
     execve(args[0].c_str(), arg_pointers.data(), env_pointers.data());

@@ -27,6 +27,8 @@ struct ChildOptions {
   std::uint64_t address_space_bytes = 0;
   // A limit on the size of each file the child writes (RLIMIT_FSIZE), a disk that fills; none if 0.
   std::uint64_t file_size_bytes = 0;
+  // A limit on the files the child may have open (RLIMIT_NOFILE); none if 0.
+  std::uint64_t open_files = 0;
 };
 
 class ChildProcess {

@@ -1,16 +1,23 @@
 // outro-render under address-space limits from the smallest it can start in to more than its
 // credits need, for each kind of output: every run ends with one standard-error line and status 7
 // (the show's error or the host's "out of memory"), or 2 when ffmpeg cannot start in the limit;
-// never with a signal. Afterwards an output is whole or absent.
+// never with a signal. Afterwards an output is whole or absent. outro in a terminal under limits
+// around what its start and first picture take: status 7 with one line or a show that goes on,
+// and the terminal given back either way.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "address_sanitizer.h"
 #include "child_process.h"
+#include "pseudo_terminal.h"
 #include "show/show.h"
 #include "temp_folder.h"
 
@@ -89,6 +96,49 @@ TEST(ProgramsOutOfMemory, EveryLimitAndOutputEndsWithOneLineAndAStatusNeverASign
       }
       fs::remove_all(work);
     }
+  }
+}
+
+// Below about 26 MiB the dynamic loader cannot map outro's libraries (status 127, before any of its
+// code runs); from there to where the first kitty picture has been sent.
+TEST(ProgramsOutOfMemory, TheTerminalEndsWithOneLineAndGivesTheTerminalBackAtEveryLimit) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+  const int limits_kib[] = {26000, 30000, 35000, 35500, 36000, 36500, 37000, 37500, 40000};
+  for (const int limit_kib : limits_kib) {
+    SCOPED_TRACE(std::to_string(limit_kib) + " KiB");
+    testing::TempFolder folder;
+    folder.write(kCreditsFileName, "alpha\r\nbeta\r\n");
+    testing::PseudoTerminal pty(winsize{40, 100, 1000, 800});
+    testing::ChildOptions options;
+    options.directory = folder.path();
+    options.terminal_fd = pty.slave();
+    options.address_space_bytes = static_cast<std::uint64_t>(limit_kib) << 10;
+    options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
+                           {"OUTRO_DISPLAY", "terminal"}, {"TERM", "xterm-kitty"},
+                           {"OUTRO_HOLD", "0"},           {"OUTRO_SPEED", "max"},
+                           {"LC_ALL", "C.UTF-8"}};
+    pty.start_reading();
+    testing::ChildProcess child({OUTRO_BINARY_DIR "/outro"}, options);
+    pty.close_slave();
+    // The spiral's first picture (a kitty image) follows the title's 6.6 s; a run that got that far
+    // is stopped there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (child.running() && pty.output().find("\x1b_Ga=T,") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    child.send_signal(SIGTERM);
+    const std::optional<int> status = child.wait_for_exit(std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(pty.wait_until_read());
+    const std::string output = pty.output();
+    // The line comes after the terminal was given back, or alone when the limit ended the program
+    // before it took the terminal.
+    const std::size_t taken = output.rfind("\x1b[?1049h");
+    const std::size_t given_back = taken == std::string::npos ? 0 : output.find("\x1b[?1049l", taken);
+    ASSERT_NE(given_back, std::string::npos) << "left on the alternate screen";
+    if (*status == 0) continue;
+    EXPECT_EQ(*status, 7);
+    EXPECT_EQ(output.substr(taken == std::string::npos ? 0 : given_back + 8), "outro: out of memory\r\n");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "address_sanitizer.h"
 #include "child_process.h"
 #include "credits_fifo.h"
 #include "frontends/window/window_layout.h"
@@ -109,8 +110,11 @@ class WindowShow : public ::testing::Test {
   }
 
   // Starts outro in the show folder on the private display, drawing at once, from a fixed tick.
-  void start(std::map<std::string, std::optional<std::string>> settings = {}) {
+  // Starts outro with `limits` (ChildOptions' address space and open files) as its own.
+  void start(std::map<std::string, std::optional<std::string>> settings = {}, ChildOptions limits = {}) {
     ChildOptions options;
+    options.address_space_bytes = limits.address_space_bytes;
+    options.open_files = limits.open_files;
     options.directory = show_folder;
     options.stdout_file = folder.path() / "stdout.txt";
     options.stderr_file = folder.path() / "stderr.txt";
@@ -438,6 +442,58 @@ TEST_F(WindowShow, EndingSignalsAreSeenWhileTheWindowIsNeverMappedOrTheCreditsNe
     }
     EXPECT_EQ(errors(), "");
   }
+}
+
+// Under an address-space limit the window's start ends with "out of memory" and status 7, or the
+// show goes on (SIGTERM then ends it with 0): never a signal or Xlib's own lines. Below about
+// 26 MiB the dynamic loader cannot map outro's libraries (status 127, before any of its code runs).
+TEST_F(WindowShow, AnAddressSpaceLimitEndsTheStartWithOneLineAndStatus7OrLetsTheShowRun) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+  for (const int limit_kib : {26000, 30000, 34000, 35000, 36000, 37000, 38000, 40000, 42000, 50000, 60000}) {
+    SCOPED_TRACE(std::to_string(limit_kib) + " KiB");
+    ChildOptions limit;
+    limit.address_space_bytes = static_cast<std::uint64_t>(limit_kib) << 10;
+    start({}, limit);
+    if (wait_for_window()) {
+      outro->send_signal(SIGTERM);
+      EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0) << errors();
+      EXPECT_EQ(errors(), "");
+    } else {
+      EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 7) << errors();
+      EXPECT_EQ(errors(), "outro: out of memory\n");
+    }
+  }
+}
+
+// Too few files allowed to open a connection: the limit is named, not the display.
+TEST_F(WindowShow, TooFewFilesToReachTheDisplayAreNamedAsTheCause) {
+  ChildOptions limit;
+  limit.open_files = 4;
+  start({{"OUTRO_DISPLAY", "window"}}, limit);
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 2);
+  EXPECT_NE(errors().find("too few files may be open to reach a desktop (ulimit -n is 4)"), std::string::npos)
+      << errors();
+  EXPECT_EQ(errors().find("cannot be reached"), std::string::npos) << errors();
+}
+
+// The X server's end and a window destroyed by another client each end the program with one line
+// and status 69; Xlib's own handlers print several lines and exit with 1.
+TEST_F(WindowShow, LosingTheDisplayOrTheWindowEndsWithOneLineAndStatus69) {
+  start();
+  ASSERT_TRUE(wait_for_window());
+  ASSERT_TRUE(x->destroy_window(kWindowTitle));
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 69);
+  const std::string refused = errors();
+  EXPECT_TRUE(
+      refused.starts_with("outro: the X display " + x->display() + " refused a request of the window (BadWindow"))
+      << refused;
+  EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
+
+  start();
+  ASSERT_TRUE(wait_for_window());
+  x->kill();
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 69);
+  EXPECT_EQ(errors(), "outro: lost the X display " + x->display() + " (its connection broke)\n");
 }
 
 // A run-time error stays readable in the window; closing it then ends the hold as a key does.

@@ -153,6 +153,23 @@ bool XServer::request_close(const std::string& title) const {
   return sent;
 }
 
+bool XServer::destroy_window(const std::string& title) const {
+  const auto id = window_id(title);
+  if (!id) return false;
+  Display* connection = XOpenDisplay(display_.c_str());
+  if (!connection) return false;
+  XDestroyWindow(connection, std::stoul(*id));
+  XSync(connection, False);
+  XCloseDisplay(connection);
+  return true;
+}
+
+void XServer::kill() {
+  if (!server_) return;
+  server_->send_signal(SIGKILL);
+  server_->wait_for_exit(kToolTimeout);
+}
+
 }  // namespace outro::testing
 
 namespace outro::testing {

@@ -47,6 +47,10 @@ class XServer {
   bool press_keys(const std::string& title, const std::vector<std::string>& keys) const;
   // Asks the window titled `title` to close, as a window manager's close button does.
   bool request_close(const std::string& title) const;
+  // Destroys the window titled `title` from a client of the test's own, as any client may.
+  bool destroy_window(const std::string& title) const;
+  // Ends the X server at once (SIGKILL), as a crash would; display() stays as it was.
+  void kill();
   // Starts openbox on this display (for full screen, which X11 leaves to the window manager) and
   // waits until it has finished starting; false when it is not installed or did not come up.
   bool start_window_manager();

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <csignal>
 #include <new>
-#include <system_error>
+
+#include "host/out_of_memory.h"
 
 namespace outro {
 
@@ -28,7 +29,7 @@ QuietThread::QuietThread(std::function<void()> body) : body_(std::make_unique<st
   if (failed == 0) failed = ::pthread_create(&thread_, &attributes, run, body_.get());
   ::pthread_attr_destroy(&attributes);
   if (failed == EAGAIN || failed == ENOMEM) throw std::bad_alloc();
-  if (failed != 0) throw std::system_error(failed, std::generic_category(), "cannot start a thread");
+  if (failed != 0) throw_thread_start_failure(failed, kStackBytes);
 }
 
 QuietThread::~QuietThread() { ::pthread_join(thread_, nullptr); }

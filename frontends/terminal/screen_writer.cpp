@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <system_error>
 #include <utility>
 
 #include "host/host_signals.h"
+#include "host/out_of_memory.h"
 
 namespace outro {
 
@@ -44,7 +46,11 @@ void ScreenWriter::start() {
   if (thread_.joinable()) return;
   if (wake_pipe_[0] < 0 && pipe(wake_pipe_) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
   stopping_ = false;
-  thread_ = std::thread([this] { run(); });
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error& refused) {
+    throw_thread_start_failure(refused.code().value());
+  }
 }
 
 void ScreenWriter::stop(int timeout_ms) {
@@ -105,22 +111,33 @@ void ScreenWriter::note(std::string line) {
 
 void ScreenWriter::run() {
   HostSignals::block_in_this_thread();
-  for (;;) {
-    std::optional<ScreenJob> job;
-    std::optional<std::string> note;
-    {
-      std::unique_lock lock(mutex_);
-      job_posted_.wait(lock, [&] { return job_.has_value() || new_note_.has_value() || stopping_; });
-      if (stopping_) return;
-      job = std::exchange(job_, std::nullopt);
-      note = std::exchange(new_note_, std::nullopt);
+  try {
+    for (;;) {
+      std::optional<ScreenJob> job;
+      std::optional<std::string> note;
+      {
+        std::unique_lock lock(mutex_);
+        job_posted_.wait(lock, [&] { return job_.has_value() || new_note_.has_value() || stopping_; });
+        if (stopping_) return;
+        job = std::exchange(job_, std::nullopt);
+        note = std::exchange(new_note_, std::nullopt);
+      }
+      if (note) take_note(std::move(*note));
+      if (job) {
+        draw(*job);
+        busy_ = false;
+      }
     }
-    if (note) take_note(std::move(*note));
-    if (job) {
-      draw(*job);
-      busy_ = false;
-    }
+  } catch (...) {
+    // Stays busy: no screen is handed over any more, and the show's thread throws it on.
+    std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
   }
+}
+
+void ScreenWriter::rethrow_failure() {
+  std::lock_guard lock(mutex_);
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void ScreenWriter::take_note(std::string line) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -66,6 +67,9 @@ class ScreenWriter {
   void note(std::string line);
   // Without escapes, and while stopped: the lines that bring the printed rows up to `grid`.
   std::string plain_lines(const CharacterGrid& grid) { return log_.lines_for(plain_rows(grid, charset_)); }
+  // Throws, on the caller's thread, what ended the thread if anything did (memory running out
+  // while a screen was made), so that unwinding gives the terminal back.
+  void rethrow_failure();
 
  private:
   enum class Shown { unknown, characters, picture };
@@ -102,6 +106,7 @@ class ScreenWriter {
   std::mutex mutex_;
   std::condition_variable job_posted_;
   std::optional<ScreenJob> job_;                         // guarded by mutex_
+  std::exception_ptr failure_;                           // guarded by mutex_
   std::optional<std::string> new_note_;                  // guarded by mutex_
   bool stopping_ = false;                                // guarded by mutex_
   std::chrono::steady_clock::time_point stop_deadline_;  // guarded by mutex_

@@ -78,6 +78,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   }
 
   void present(const FinishedFrame& frame) override {
+    writer_.rethrow_failure();
     if (signals_.take(SIGWINCH)) follow_resize();
     unshown_ |= frame.changed();
     const bool text = frame.mode() == BiosMode::text80x25;
@@ -131,6 +132,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
   void finish(const FinishedFrame& final_screen) override {
     writer_.stop(kStopTimeoutMs);
+    writer_.rethrow_failure();
     std::string after;
     if (final_screen.mode() == BiosMode::text80x25) {
       // Without escapes the screen's rows are on the terminal already, up to the last change drawn.

@@ -2,7 +2,11 @@
 #include "frontends/window/desktop_video.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -40,8 +44,28 @@ HostStatus init_with(const char* driver) {
   return {};
 }
 
+// Descriptors a desktop connection takes (the socket, SDL's and the libraries' pipes and files),
+// with room to spare.
+constexpr int kDesktopDescriptors = 8;
+
+// Whether fewer than kDesktopDescriptors more files may be open: then the limit (ulimit -n), not
+// the desktop, is why no connection could be made.
+bool too_few_descriptors() {
+  int opened[kDesktopDescriptors];
+  int count = 0;
+  while (count < kDesktopDescriptors && (opened[count] = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) >= 0) ++count;
+  const bool refused = count < kDesktopDescriptors && (errno == EMFILE || errno == ENFILE);
+  for (int i = 0; i < count; ++i) ::close(opened[i]);
+  return refused;
+}
+
 // Why a desktop driver failed, in the user's terms.
 std::string failure_of(std::string_view driver) {
+  if (too_few_descriptors()) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    return "too few files may be open to reach a desktop (ulimit -n is " + std::to_string(files.rlim_cur) + ")";
+  }
   if (driver == "x11") return std::string("the X display ") + std::getenv("DISPLAY") + " cannot be reached";
   return "no Wayland desktop is running";
 }

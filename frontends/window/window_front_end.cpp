@@ -15,6 +15,8 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,13 +26,19 @@
 #include "frontends/window/screenshot_file.h"
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_showing.h"
+#include "frontends/window/x_error_lines.h"
 #include "host/host_signals.h"
+#include "host/out_of_memory.h"
 #include "host/real_time.h"
 #include "pipeline/crt_afterglow.h"
 
 namespace outro {
 
 namespace {
+
+// Address space the window's start takes beyond what is mapped (SDL, Xlib, the first surface;
+// about 10 MiB on Xvfb at 1280x960), with room to spare.
+constexpr std::size_t kWindowStartBytes = 16 << 20;
 
 bool is_modifier_or_lock(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_CAPSLOCK ||
@@ -68,8 +76,18 @@ class WindowFrontEnd final : public LiveFrontEnd {
       return HostError{std::string("cannot make an event descriptor: ") + std::strerror(errno)};
     std::promise<HostStatus> opened;
     std::future<HostStatus> result = opened.get_future();
-    thread_ = std::thread([this, &opened] { run_window(opened); });
-    HostStatus started = result.get();
+    try {
+      thread_ = std::thread([this, &opened] { run_window(opened); });
+    } catch (const std::system_error& refused) {
+      throw_thread_start_failure(refused.code().value());
+    }
+    HostStatus started;
+    try {
+      started = result.get();
+    } catch (...) {
+      thread_.join();
+      throw;
+    }
     if (!started) {
       thread_.join();
       if (ending()) throw HostQuit{};  // a signal came before the window was shown
@@ -119,7 +137,12 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
  private:
   void check_quit() {
-    if (closed_.load() || signals_.take(SIGINT) || signals_.termination_requested()) throw HostQuit{};
+    if (closed_.load()) {
+      std::lock_guard lock(mutex_);
+      if (failure_) std::rethrow_exception(failure_);
+      throw HostQuit{};
+    }
+    if (signals_.take(SIGINT) || signals_.termination_requested()) throw HostQuit{};
   }
   // Whether a signal asks the program to end; safe on either thread, as it takes nothing.
   bool ending() const { return signals_.pending(SIGINT) || signals_.termination_requested(); }
@@ -183,33 +206,48 @@ class WindowFrontEnd final : public LiveFrontEnd {
   }
 
   // The SDL thread: every SDL call of the program happens here.
+  // An exception on this thread (memory running out) ends SDL and goes to the show's thread:
+  // through `opened` while the window opens, else at the show's next look at the window.
   void run_window(std::promise<HostStatus>& opened) {
     HostSignals::block_in_this_thread();
     pthread_setname_np(pthread_self(), "outro-window");  // told apart in top and /proc
+    bool started = false;
+    try {
+      HostStatus status = start_window();
+      started = static_cast<bool>(status);
+      opened.set_value(std::move(status));
+      if (started) event_loop();
+    } catch (...) {
+      if (started) {
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+      } else {
+        opened.set_exception(std::current_exception());
+      }
+      closed_.store(true);
+    }
+    close_window();
+  }
+
+  HostStatus start_window() {
+    // Xlib does not survive memory running out while it starts: too little room ends the program
+    // with "out of memory" before it begins.
+    if (!address_space_left(kWindowStartBytes)) throw std::bad_alloc();
+    install_x_error_lines();
     // A screensaver's window: the daemon that made it decides when the screen saves, so SDL must not
-    // hold the screensaver off (by default it does, over D-Bus and every 30 s through X).
+    // hold the screensaver off (by default it does, over D-Bus and every 30 s through X); its
+    // failed requests mean the daemon has destroyed it, which ends the show quietly.
     if (options_.foreign) {
       SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
       watch_x_errors();
     }
-    if (HostStatus video = open_desktop_video(); !video) {
-      opened.set_value(std::move(video));
-      return;
-    }
+    if (HostStatus video = open_desktop_video(); !video) return video;  // SDL ended by it
+    sdl_started_ = true;
     HostResult<std::unique_ptr<WindowPainter>> painter = open_window();
-    if (!painter) {
-      if (window_) SDL_DestroyWindow(window_);
-      SDL_Quit();
-      opened.set_value(painter.error());
-      return;
-    }
+    if (!painter) return painter.error();
     painter_ = std::move(*painter);
     if (!options_.foreign && !show_window(window_, signals_.wake(), [this] { return ending(); })) {
-      painter_.reset();
-      SDL_DestroyWindow(window_);
-      SDL_Quit();
-      opened.set_value(HostError{"the window was never shown"});
-      return;
+      return HostError{"the window was never shown"};
     }
     if (options_.exhibition) {
       SDL_ShowCursor(SDL_DISABLE);
@@ -217,11 +255,14 @@ class WindowFrontEnd final : public LiveFrontEnd {
     }
     wake_event_ = SDL_RegisterEvents(1);
     if (!options_.foreign) x_events_fd_ = x_events_fd(window_);
-    opened.set_value(HostStatus{});
-    event_loop();
+    return {};
+  }
+
+  void close_window() {
     painter_.reset();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdl_started_) SDL_Quit();
   }
 
   // The window of our own (hidden until the way to the screen is chosen, which may make it again for
@@ -353,6 +394,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   TrackedPicture pending_;
   bool pending_fresh_ = false;
   std::deque<KeyPress> keys_;
+  std::exception_ptr failure_;  // what ended the SDL thread, if anything did
   std::atomic<bool> closed_{false};
   int wake_show_ = -1;     // an eventfd: a key or the window's closing ends the show's sleep
   std::atomic<bool> crt_;  // the monitor look is on; F9 switches it
@@ -361,6 +403,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // SDL thread.
   std::thread thread_;
+  bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
   std::uint32_t foreign_id_ = 0;
   int foreign_fd_ = -1;   // SDL's X connection
