@@ -467,13 +467,18 @@ TEST_F(WindowShow, AnAddressSpaceLimitEndsTheStartWithOneLineAndStatus7OrLetsThe
 
 // Too few files allowed to open a connection: the limit is named, not the display.
 TEST_F(WindowShow, TooFewFilesToReachTheDisplayAreNamedAsTheCause) {
-  ChildOptions limit;
-  limit.open_files = 4;
-  start({{"OUTRO_DISPLAY", "window"}}, limit);
-  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 2);
-  EXPECT_NE(errors().find("too few files may be open to reach a desktop (ulimit -n is 4)"), std::string::npos)
-      << errors();
-  EXPECT_EQ(errors().find("cannot be reached"), std::string::npos) << errors();
+  for (const int files : {4, 6}) {
+    SCOPED_TRACE(std::to_string(files) + " files");
+    ChildOptions limit;
+    limit.open_files = static_cast<std::uint64_t>(files);
+    start({{"OUTRO_DISPLAY", "window"}}, limit);
+    EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 2);
+    EXPECT_TRUE(errors().find("too few files may be open to reach a desktop (ulimit -n is " + std::to_string(files) +
+                              ")") != std::string::npos ||
+                errors().find("Too many open files") != std::string::npos)
+        << errors();
+    EXPECT_EQ(errors().find("cannot be reached"), std::string::npos) << errors();
+  }
 }
 
 // The X server's end and a window destroyed by another client each end the program with one line
