@@ -31,7 +31,7 @@ void BM_CreditsScroller2000Lines(benchmark::State& state) {
   Show show(machine, ShowOptions{folder.path()});
   load_credits(show);
   if (show.vars.credit_count != kCreditLines + 1) state.SkipWithError("the credits file was not read");
-  show.display.set_screen_mode(12, kSite);
+  show.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   for (auto _ : state) {
     scene_credits(show);
     benchmark::DoNotOptimize(machine.vga().planar().data());

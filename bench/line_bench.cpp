@@ -61,7 +61,7 @@ void BM_SpiralDrawLineOverBresenham(benchmark::State& state) {
   VirtualFrontEnd front_end;
   Machine machine(front_end, TickClock::at_tick(0), MachineConfig{.stores_per_second = 0});
   DisplayServices display(machine);
-  display.set_screen_mode(12, kSite);
+  display.set_screen_mode(ScreenMode::vga640x480, kSite);
   std::vector<std::uint8_t> buffer(kWidth * 480, 0);
 
   const auto run_draw_line = [&] {

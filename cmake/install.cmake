@@ -7,6 +7,10 @@ set(OUTRO_CHANGELOG_DATE "Wed, 23 Dec 2026 12:00:00 +0000")
 set(OUTRO_MAINTAINER "The outro developers <outro@example.org>")
 
 set(OUTRO_MANUAL_DATE "${OUTRO_RELEASE_DATE}")
+# The largest start tick, as platform/tick_clock.h defines it (kTicksPerDay - 1), for the manual pages.
+file(STRINGS "${CMAKE_SOURCE_DIR}/platform/tick_clock.h" ticks_per_day REGEX "kTicksPerDay = 0x[0-9A-Fa-f]+;")
+string(REGEX MATCH "kTicksPerDay = (0x[0-9A-Fa-f]+)" ticks_per_day "${ticks_per_day}")
+math(EXPR OUTRO_LARGEST_START_TICK "${CMAKE_MATCH_1} - 1")
 set(dist_source "${CMAKE_SOURCE_DIR}/dist")
 set(dist_build "${CMAKE_BINARY_DIR}/dist")
 

@@ -36,13 +36,14 @@ struct Console : fuzzing::VirtualMachine {
   DisplayServices display;
 };
 
-int grid_rows(int mode) { return mode == 12 ? kTextRows640x480 : kTextRows; }
+int grid_rows(ScreenMode mode) { return mode == ScreenMode::vga640x480 ? kTextRows640x480 : kTextRows; }
 
 // The cursor lies in the grid of the mode in force. While the hardware was last switched by the
 // services, it shows their mode with the hardware cursor hidden and in step.
 void check_cursor(const Console& console, bool hardware_in_step) {
   const DisplayServices& d = console.display;
-  check(d.current_mode() == 0 || d.current_mode() == 12, "current_mode is 0 or 12");
+  check(d.current_mode() == ScreenMode::text80x25 || d.current_mode() == ScreenMode::vga640x480,
+        "current_mode is 0 or 12");
   check(d.rows() == grid_rows(d.current_mode()), "row count of the mode");
   check(d.cursor_row() >= 1 && d.cursor_row() <= d.rows(), "cursor row in the grid");
   check(d.cursor_column() >= 1 && d.cursor_column() <= kTextColumns, "cursor column in the grid");
@@ -52,7 +53,7 @@ void check_cursor(const Console& console, bool hardware_in_step) {
   const Vga& vga = console.machine.vga();
   check(vga.cursor() == CursorPosition{d.cursor_row() - 1, d.cursor_column() - 1}, "hardware cursor in step");
   check(!vga.cursor_shape().visible(), "hardware cursor stays hidden");
-  check(vga.mode() == (d.current_mode() == 12 ? BiosMode::planar640x480 : BiosMode::text80x25),
+  check(vga.mode() == (d.current_mode() == ScreenMode::vga640x480 ? BiosMode::planar640x480 : BiosMode::text80x25),
         "hardware mode follows the services");
 }
 
@@ -85,7 +86,8 @@ __attribute__((noinline, no_sanitize("address", "coverage"))) const char* stray_
 }
 
 void check_video_memory(const Console& console) {
-  if (const char* fault = stray_store(console.machine.vga(), console.display.current_mode() == 0)) fail(fault);
+  if (const char* fault = stray_store(console.machine.vga(), console.display.current_mode() == ScreenMode::text80x25))
+    fail(fault);
 }
 
 void fuzz_locate(Console& console, Input& in) {
@@ -125,7 +127,7 @@ void fuzz_print(Console& console, Input& in, bool break_requested) {
     check(d.cursor_row() == row && d.cursor_column() == column, "print_text moved after a break");
     return;
   }
-  if (fits_in_row && d.current_mode() == 0) {
+  if (fits_in_row && d.current_mode() == ScreenMode::text80x25) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       check(console.machine.vga().cell(row - 1, column - 1 + static_cast<int>(i)).code ==
                 static_cast<std::uint8_t>(text[i]),
@@ -136,7 +138,7 @@ void fuzz_print(Console& console, Input& in, bool break_requested) {
 
 // Returns whether the services switched the hardware.
 bool fuzz_set_mode(Console& console, Input& in, bool supports_640x480) {
-  const int mode = (in.byte() & 1) ? 12 : 0;
+  const ScreenMode mode = (in.byte() & 1) ? ScreenMode::vga640x480 : ScreenMode::text80x25;
   const bool switches = mode != console.display.current_mode();
   if (switches) check_video_memory(console);  // before the switch clears the evidence
   try {
@@ -144,7 +146,7 @@ bool fuzz_set_mode(Console& console, Input& in, bool supports_640x480) {
     check(console.display.current_mode() == mode, "set_screen_mode reaches the mode");
     return switches;
   } catch (const RunTimeError& error) {
-    check(mode == 12 && !supports_640x480 && error.number() == 5, "set_screen_mode refused");
+    check(mode == ScreenMode::vga640x480 && !supports_640x480 && error.number() == 5, "set_screen_mode refused");
     return false;
   }
 }

@@ -6,13 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/exit_status.h"
 #include "host/host_result.h"
 
 namespace outro {
-
-// The exit status when memory runs out outside the show's own handling: the show's out-of-memory
-// run-time error number.
-inline constexpr int kOutOfMemoryStatus = 7;
 
 // The depth reserved by the programs: the machine lives on the stack (about 380 KiB) and the
 // deepest call chain below it, the exception unwinder and the PNG encoder included, stays far

@@ -4,10 +4,9 @@
 
 #include <functional>
 
-namespace outro {
+#include "host/exit_status.h"
 
-// The exit status of an internal error: an exception the program does not handle itself.
-inline constexpr int kInternalErrorStatus = 70;
+namespace outro {
 
 // Runs `body` as the whole program `program` (the name its messages start with) and returns its
 // status. Running out of memory ends it with "PROGRAM: out of memory" and kOutOfMemoryStatus, a

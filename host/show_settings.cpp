@@ -34,7 +34,7 @@ HostError refusal(const SettingName& setting, SettingSource source, std::string_
 }
 
 HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source) {
-  const auto ticks = decimal(text, kTicksPerDay - 1);
+  const auto ticks = decimal(text, kLargestStartTick);
   if (!ticks) return refusal(kStartTicksSetting, source, text);
   return static_cast<std::uint32_t>(*ticks);
 }

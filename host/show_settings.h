@@ -21,6 +21,16 @@ struct SettingName {
 
 inline constexpr SettingName kStartTicksSetting{"OUTRO_START_TICKS", "--start-ticks", "a tick count from 0 to 1573039",
                                                 "ticks"};
+// Whether `text` ends with the decimal digits of `number`.
+constexpr bool ends_with_number(std::string_view text, std::uint32_t number) {
+  do {
+    if (text.empty() || text.back() != static_cast<char>('0' + number % 10)) return false;
+    text.remove_suffix(1);
+    number /= 10;
+  } while (number != 0);
+  return text.empty() || text.back() < '0' || text.back() > '9';
+}
+static_assert(ends_with_number(kStartTicksSetting.expected, kLargestStartTick));
 inline constexpr SettingName kSpeedSetting{"OUTRO_SPEED", "--speed",
                                            "pixel stores per second (a positive whole number) or max", "speed"};
 inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};

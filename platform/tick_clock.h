@@ -13,6 +13,9 @@ inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 inline constexpr std::uint64_t kPitHz = 1193180;           // timer chip input clock
 inline constexpr std::uint64_t kPitCyclesPerTick = 65536;  // standard divisor: 18.2065 ticks/s
 inline constexpr std::uint32_t kTicksPerDay = 0x1800B0;    // the BIOS count wraps to 0 here
+// The largest tick count a show can start at (1573039): quoted from here by the settings, the help,
+// the manual pages (cmake/install.cmake reads it) and the README (checked by a test).
+inline constexpr std::uint32_t kLargestStartTick = kTicksPerDay - 1;
 
 // Maps time elapsed since the show started to the BIOS tick count. The start phase is kept in
 // timer-chip cycles, so tick boundaries fall exactly every 65536/1193180 s from midnight.

@@ -10,6 +10,7 @@
 
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/window/window_front_end.h"
+#include "host/exit_status.h"
 #include "host/live_front_end.h"
 #include "host/run_interrupt.h"
 #include "host/saver_arguments.h"
@@ -111,11 +112,11 @@ int run_off_screen(const HostSettings& settings) {
     result = run_offscreen(options);
   } catch (const Interrupted& stop) {
     std::fprintf(stderr, "outro: stopped by SIG%s; the unfinished snapshots were removed\n", sigabbrev_np(stop.signal));
-    return 128 + stop.signal;
+    return signal_status(stop.signal);
   }
   if (!result.snapshots_written) {  // the snapshots are missing: that failure is the one reported
     std::fprintf(stderr, "outro: OUTRO_SNAPSHOTS: %s\n", result.snapshots_written.error().message.c_str());
-    return 2;
+    return kUsageStatus;
   }
   report_error_line(result.outcome);
   return result.outcome.exit_status;
@@ -150,7 +151,7 @@ int run_screensaver(HostSettings settings, const SaverTarget& target) {
   HostResult<std::unique_ptr<LiveFrontEnd>> front_end = open_window_front_end(options);
   if (!front_end) {
     std::fprintf(stderr, "outro: cannot draw into the screensaver's window (%s)\n", front_end.error().message.c_str());
-    return 2;
+    return kUsageStatus;
   }
   settings.loop = true;
   return run_live(**front_end, settings, settings.credits_directory.value_or(kInstalledCreditsDirectory));
@@ -163,7 +164,7 @@ int run_program(std::span<const char* const> arguments) {
   const HostResult<std::optional<SaverTarget>> saver = read_saver_arguments(arguments, env("XSCREENSAVER_WINDOW"));
   if (!settings || !saver) {
     std::fprintf(stderr, "outro: %s\n", (settings ? saver.error() : settings.error()).message.c_str());
-    return 2;
+    return kUsageStatus;
   }
   if (*saver) return run_screensaver(*settings, **saver);
   if (settings->display == "offscreen") return run_off_screen(*settings);
@@ -195,7 +196,7 @@ int run_program(std::span<const char* const> arguments) {
                  "outro: cannot show the show here (%s). Run it on a desktop, in a terminal, or set "
                  "OUTRO_DISPLAY=offscreen to run it without a screen.\n",
                  why.c_str());
-    return 2;
+    return kUsageStatus;
   }
   return run_live(*front_end, *settings, settings->credits_directory.value_or("."));
 }

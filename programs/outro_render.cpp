@@ -14,7 +14,7 @@
 
 namespace {
 
-// Writes `text` to standard output: 0, or kRenderUsageError with one line when it cannot be
+// Writes `text` to standard output: 0, or kUsageStatus with one line when it cannot be
 // written (a full disk, a closed output).
 int print(const std::string& text) {
   errno = 0;
@@ -22,7 +22,7 @@ int print(const std::string& text) {
   const int error = errno;
   std::fprintf(stderr, "outro-render: cannot write to standard output: %s\n",
                error != 0 ? std::strerror(error) : "write failed");
-  return outro::kRenderUsageError;
+  return outro::kUsageStatus;
 }
 
 int render(int argc, char** argv) {
@@ -30,7 +30,7 @@ int render(int argc, char** argv) {
   const outro::HostResult<outro::RenderCommandLine> command_line = outro::parse_render_command_line(args);
   if (!command_line) {
     std::fprintf(stderr, "outro-render: %s\n", command_line.error().message.c_str());
-    return outro::kRenderUsageError;
+    return outro::kUsageStatus;
   }
   if (command_line->help) return print(outro::render_help_text());
   if (command_line->version) return print("outro-render " OUTRO_VERSION "\n");

@@ -20,10 +20,11 @@ StartRecord DisplayServices::record_start() const { return {vga_.mode(), rows_, 
 void DisplayServices::hide_cursor() { vga_.set_cursor_shape(kHiddenCursor); }
 
 void DisplayServices::restore_start(const StartRecord& start) {
-  const bool same_mode = current_mode_ == 0 && start.mode == BiosMode::text80x25 && rows_ == start.rows;
+  const bool same_mode =
+      current_mode_ == ScreenMode::text80x25 && start.mode == BiosMode::text80x25 && rows_ == start.rows;
   if (!same_mode) {
     vga_.set_mode(start.mode);
-    current_mode_ = 0;
+    current_mode_ = ScreenMode::text80x25;
     rows_ = start.rows;
     row_ = column_ = 1;
     wrap_pending_ = false;
@@ -34,7 +35,7 @@ void DisplayServices::restore_start(const StartRecord& start) {
 }
 
 void DisplayServices::clear_screen() {
-  if (current_mode_ == 0) {
+  if (current_mode_ == ScreenMode::text80x25) {
     vga_.text().fill(TextCell{' ', text_colour_});
   } else {
     vga_.planar().fill(0);
@@ -90,13 +91,14 @@ Text DisplayServices::char_of_code(int code, ErrorSite site) {
   return Text(1, static_cast<char>(code));
 }
 
-void DisplayServices::set_screen_mode(int m, ErrorSite site) {
-  const int target_rows = m == 12 ? kTextRows640x480 : (rows_ == kTextRows640x480 ? kTextRows : rows_);
+void DisplayServices::set_screen_mode(ScreenMode m, ErrorSite site) {
+  const int target_rows =
+      m == ScreenMode::vga640x480 ? kTextRows640x480 : (rows_ == kTextRows640x480 ? kTextRows : rows_);
   if (m == current_mode_ && target_rows == rows_) {
     reset_window();
     return;
   }
-  const BiosMode target = m == 12 ? BiosMode::planar640x480 : BiosMode::text80x25;
+  const BiosMode target = m == ScreenMode::vga640x480 ? BiosMode::planar640x480 : BiosMode::text80x25;
   if (!vga_.supports(target)) raise_error(ErrorNumber::illegal_function_call, site);
   vga_.set_mode(target);
   vga_.set_cursor_shape(kHiddenCursor);
@@ -108,10 +110,10 @@ void DisplayServices::set_screen_mode(int m, ErrorSite site) {
   sync_hardware_cursor();
 }
 
-void DisplayServices::reset_window() { text_colour_ = current_mode_ == 12 ? 15 : 7; }
+void DisplayServices::reset_window() { text_colour_ = current_mode_ == ScreenMode::vga640x480 ? 15 : 7; }
 
 void DisplayServices::put_glyph(std::uint8_t code) {
-  if (current_mode_ == 0) {
+  if (current_mode_ == ScreenMode::text80x25) {
     vga_.cell(row_ - 1, column_ - 1) = TextCell{code, text_colour_};
   } else {
     vga_.write_glyph_planar(row_ - 1, column_ - 1, code, text_colour_ & 15);
@@ -119,7 +121,7 @@ void DisplayServices::put_glyph(std::uint8_t code) {
 }
 
 void DisplayServices::scroll_up() {
-  if (current_mode_ == 0) {
+  if (current_mode_ == ScreenMode::text80x25) {
     vga_.scroll_text_up(rows_, text_colour_);
   } else {
     vga_.scroll_planar_up();

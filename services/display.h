@@ -12,6 +12,12 @@
 
 namespace outro {
 
+// The screen modes the show asks the display services for, by the numbers it asks with.
+enum class ScreenMode : int {
+  text80x25 = 0,    // 80x25 text
+  vga640x480 = 12,  // 640x480, 16 colours, 30 rows of text
+};
+
 // Text of the show: 8-bit code page 437 characters, shown byte for byte.
 using Text = std::string;
 
@@ -46,12 +52,12 @@ class DisplayServices {
   void end_line();
   // A code outside 0..255 is error 5.
   static Text char_of_code(int code, ErrorSite site);
-  // m is 0 (80x25 text) or 12 (640x480, 16 colours); a mode the adapter lacks is error 5.
-  void set_screen_mode(int m, ErrorSite site);
+  // A mode the adapter lacks is error 5.
+  void set_screen_mode(ScreenMode m, ErrorSite site);
   // Outside mode 12 error 5; coordinates beyond the 16-bit range error 6.
   void draw_line(float x1, float y1, float x2, float y2, std::int16_t colour, ErrorSite site);
 
-  int current_mode() const { return current_mode_; }
+  ScreenMode current_mode() const { return current_mode_; }
   int rows() const { return rows_; }
   int cursor_row() const { return row_; }
   int cursor_column() const { return column_; }
@@ -69,7 +75,7 @@ class DisplayServices {
 
   Machine& machine_;
   Vga& vga_;
-  int current_mode_ = 0;
+  ScreenMode current_mode_ = ScreenMode::text80x25;
   int rows_ = kTextRows;
   int row_ = 1;  // 1-based
   int column_ = 1;

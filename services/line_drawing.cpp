@@ -69,7 +69,7 @@ bool clip_to_screen(PixelLine& line, ErrorSite site) {
 }
 
 void DisplayServices::draw_line(float x1, float y1, float x2, float y2, std::int16_t colour, ErrorSite site) {
-  if (current_mode_ != 12) raise_error(ErrorNumber::illegal_function_call, site);
+  if (current_mode_ != ScreenMode::vga640x480) raise_error(ErrorNumber::illegal_function_call, site);
   PixelLine line{coordinate(x1, site), coordinate(y1, site), coordinate(x2, site), coordinate(y2, site)};
   if (!clip_to_screen(line, site)) return;
   const auto index = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 15);

@@ -9,8 +9,10 @@
 
 namespace outro {
 
-inline constexpr Extended kTicksPerSecond = 18.20648193359375L;   // 1193180 / 65536
-inline constexpr double kSecondsPerTick = 0.05492549321979919;      // the double nearest 65536 / 1193180
+// The tick clock's rate (platform/tick_clock.h): 1193180 / 65536 = 18.20648193359375 exactly, and
+// its inverse as the double nearest 65536 / 1193180 (0.05492549321979919).
+inline constexpr Extended kTicksPerSecond = static_cast<Extended>(kPitHz) / kPitCyclesPerTick;
+inline constexpr double kSecondsPerTick = static_cast<double>(kPitCyclesPerTick) / static_cast<double>(kPitHz);
 
 // The number of tick boundaries a pause of `seconds` waits for (to nearest, ties to even).
 std::uint32_t pause_ticks(float seconds);

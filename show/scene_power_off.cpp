@@ -72,7 +72,7 @@ void scene_power_off(Show& show) {
   // their clear goes to the undecoded picture memory and the mode-0 select sets the mode again.
   show.video.set_mode(BiosMode::text80x25);
   show.display.clear_screen();
-  show.display.set_screen_mode(0, sites::power_off_text_mode);
+  show.display.set_screen_mode(ScreenMode::text80x25, sites::power_off_text_mode);
   show.display.print_text("POWER FAILURE...");
   show.display.end_line();
 }

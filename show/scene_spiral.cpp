@@ -6,7 +6,7 @@
 namespace outro {
 
 void scene_spiral(Show& show) {
-  show.display.set_screen_mode(12, sites::spiral_mode);
+  show.display.set_screen_mode(ScreenMode::vga640x480, sites::spiral_mode);
   show.timing.delay_seconds(2, sites::spiral_pause);
   float t = 0;
   for_real(t, 1, 350, 0.01f, sites::spiral_loop, [&] {

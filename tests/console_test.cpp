@@ -75,7 +75,7 @@ TEST(Console, ControlCodesAreGlyphs) {
 
 TEST(Console, Mode12DrawsWholeCellsAndScrollsLinesWithText) {
   MachineFixture m;
-  m.display.set_screen_mode(12, kSite);
+  m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   m.display.draw_line(0, 479, 639, 479, 4, kSite);  // bottom pixel row
   m.display.locate(30, 1, kSite);
   m.display.print_text(std::string(1, '\xdb'));  // full block: all 8x16 dots lit
@@ -144,22 +144,22 @@ TEST(Keyboard, OnlyCtrlAloneWithScanCode46IsABreak) {
 TEST(SetScreenMode, SwitchesClearAndSameModeKeepsScreen) {
   MachineFixture m;
   m.display.print_text("kept?");
-  m.display.set_screen_mode(0, kSite);  // same mode and rows: nothing cleared, cursor stays
+  m.display.set_screen_mode(ScreenMode::text80x25, kSite);  // same mode and rows: nothing cleared, cursor stays
   EXPECT_EQ(m.text_row(1).substr(0, 5), "kept?");
   EXPECT_EQ(m.display.cursor_column(), 6);
 
-  m.display.set_screen_mode(12, kSite);
+  m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   EXPECT_EQ(m.machine.vga().mode(), BiosMode::planar640x480);
   EXPECT_EQ(m.display.rows(), 30);
   EXPECT_EQ(m.display.text_colour(), 15);
   EXPECT_FALSE(m.machine.vga().cursor_shape().visible());
   m.display.locate(10, 10, kSite);
   m.display.draw_line(0, 0, 10, 0, 3, kSite);
-  m.display.set_screen_mode(12, kSite);  // no clear, cursor stays
+  m.display.set_screen_mode(ScreenMode::vga640x480, kSite);  // no clear, cursor stays
   EXPECT_EQ(m.pixel(5, 0), 3);
   EXPECT_EQ(m.display.cursor_row(), 10);
 
-  m.display.set_screen_mode(0, kSite);
+  m.display.set_screen_mode(ScreenMode::text80x25, kSite);
   EXPECT_EQ(m.machine.vga().mode(), BiosMode::text80x25);
   EXPECT_EQ(m.display.rows(), 25);
   EXPECT_EQ(m.display.text_colour(), 7);
@@ -169,21 +169,21 @@ TEST(SetScreenMode, SwitchesClearAndSameModeKeepsScreen) {
 
 TEST(SetScreenMode, StaleModeAfterADirectHardwareSwitch) {
   MachineFixture m;
-  m.display.set_screen_mode(12, kSite);
+  m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   m.machine.vga().set_mode(BiosMode::linear320x200);  // behind the services' back
   m.machine.vga().set_mode(BiosMode::text80x25);
   m.machine.vga().cell(5, 5) = TextCell{'Z', 7};
   m.display.clear_screen();  // mode-12 clear: lands in picture memory, the text stays
   EXPECT_EQ(m.machine.vga().cell(5, 5).code, 'Z');
-  m.display.set_screen_mode(0, kSite);  // (12, 30) differs from (0, 25): set again, cleared
+  m.display.set_screen_mode(ScreenMode::text80x25, kSite);  // (12, 30) differs from (0, 25): set again, cleared
   EXPECT_EQ(m.machine.vga().cell(5, 5).code, ' ');
-  EXPECT_EQ(m.display.current_mode(), 0);
+  EXPECT_EQ(m.display.current_mode(), ScreenMode::text80x25);
 }
 
 TEST(SetScreenMode, AdapterWithout640x480IsError5) {
   MachineFixture m(0, MachineConfig{.stores_per_second = 0, .supports_640x480 = false});
-  EXPECT_EQ(testing::error_number_of([&] { m.display.set_screen_mode(12, kSite); }), 5);
-  EXPECT_EQ(m.display.current_mode(), 0);
+  EXPECT_EQ(testing::error_number_of([&] { m.display.set_screen_mode(ScreenMode::vga640x480, kSite); }), 5);
+  EXPECT_EQ(m.display.current_mode(), ScreenMode::text80x25);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_P(OutroRenderOnBadCredits, ExitsWithTheErrorAfterTheReportAlone) {
 
   if (c.directory_unusable) {  // refused before the show starts, as a command-line error
     ASSERT_TRUE(run.status.has_value());
-    EXPECT_EQ(*run.status, kRenderUsageError);
+    EXPECT_EQ(*run.status, kUsageStatus);
     EXPECT_EQ(run.err, "outro-render: --credits: no folder " + prepared.directory.string() + "\n");
     EXPECT_TRUE(names_in(box.snapshots).empty());
   } else {

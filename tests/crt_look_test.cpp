@@ -405,7 +405,7 @@ class FinaleThroughTheLook : public ::testing::Test {
     frames_ = new std::vector<FinaleFrame>;
     testing::ShowFixture f;
     // The state the globes leave: 640x480 in the services' books, mode 13h on the hardware.
-    f.show.display.set_screen_mode(12, ErrorSite{1});
+    f.show.display.set_screen_mode(ScreenMode::vga640x480, ErrorSite{1});
     f.vga().set_mode(BiosMode::linear320x200);
     PictureImage image(kRgb24, std::make_unique<CrtLook>());
     f.front_end.set_frame_sink([&](const FinishedFrame& frame) {

@@ -112,7 +112,7 @@ TEST(DrawGlobe, EachGlobeAloneLightsTheReferencePixels) {
 
 TEST(SceneGlobes, SwitchesTheHardwareAloneAndLeavesTheFiveGlobes) {
   testing::ShowFixture f;
-  f.show.display.set_screen_mode(12, kSite);
+  f.show.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   std::vector<std::vector<std::uint8_t>> at_pause;
   std::vector<std::uint32_t> pause_ticks;
   f.watcher.on_pause = [&](const Show& show) {
@@ -124,7 +124,7 @@ TEST(SceneGlobes, SwitchesTheHardwareAloneAndLeavesTheFiveGlobes) {
   scene_globes(f.show);
 
   EXPECT_EQ(f.vga().mode(), BiosMode::linear320x200);
-  EXPECT_EQ(f.show.display.current_mode(), 12) << "the display services are not told of the switch";
+  EXPECT_EQ(f.show.display.current_mode(), ScreenMode::vga640x480) << "the display services are not told of the switch";
   ASSERT_EQ(at_pause.size(), 5u);
   for (std::size_t i = 0; i < at_pause.size(); ++i) {
     EXPECT_EQ(at_pause[i], reference::globes_window(i + 1)) << "after globe " << i + 1;

@@ -84,19 +84,19 @@ TEST(DrawLine, RoundsEndpointsAndKeepsLowFourBitsOfColour) {
   for (const auto& c : colours) {
     SCOPED_TRACE(c.colour);
     MachineFixture m;
-    m.display.set_screen_mode(12, kSite);
+    m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
     m.display.draw_line(9.5f, 2.5f, 9.5f, 2.5f, c.colour, kSite);  // both round to even: (10, 2)
     EXPECT_EQ(m.pixel(10, 2), c.index);
   }
   MachineFixture m;
-  m.display.set_screen_mode(12, kSite);
+  m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   m.display.draw_line(0.4f, 0, 2.6f, 1, 1, kSite);
   EXPECT_EQ(lit_pixels(m), (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));  // (0, 0) to (3, 1)
 }
 
 TEST(DrawLine, ClippedLineDrawsOnlyOnScreen) {
   MachineFixture m;
-  m.display.set_screen_mode(12, kSite);
+  m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   m.display.draw_line(320, 240, 960, 560, 9, kSite);
   const Pixels lit = lit_pixels(m);
   EXPECT_EQ(lit.size(), 320u);  // x-major from 320 to 639
@@ -115,7 +115,7 @@ TEST(DrawLine, CoordinatesConvertAsIntegersWithTheirErrors) {
       float xy[4] = {320, 240, 330, 250};
       xy[position] = c.value;
       MachineFixture m;
-      m.display.set_screen_mode(12, kSite);
+      m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
       EXPECT_EQ(testing::error_number_of([&] { m.display.draw_line(xy[0], xy[1], xy[2], xy[3], 1, kSite); }), c.error)
           << c.value << " at " << position;
       EXPECT_TRUE(lit_pixels(m).empty());
@@ -123,7 +123,7 @@ TEST(DrawLine, CoordinatesConvertAsIntegersWithTheirErrors) {
   }
   // The ends of the range are accepted: -32768.5 rounds to the even -32768.
   MachineFixture m;
-  m.display.set_screen_mode(12, kSite);
+  m.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   m.display.draw_line(-32768.5f, 240, 32767.4f, 240, 1, kSite);
   EXPECT_EQ(lit_pixels(m).size(), 640u);
 }

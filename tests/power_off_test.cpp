@@ -55,7 +55,7 @@ std::vector<std::uint8_t> after_collapse(int passes) {
 struct Finale : ::testing::Test {
   void SetUp() override {
     // The state the globes leave: 640x480 in the services' books, mode 13h on the hardware.
-    f.show.display.set_screen_mode(12, kSite);
+    f.show.display.set_screen_mode(ScreenMode::vga640x480, kSite);
     f.vga().set_mode(BiosMode::linear320x200);
     auto& window = f.vga().linear();
     for (int i = 0; i < kLinearVisibleBytes; ++i) window[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 118 : 0);
@@ -119,7 +119,7 @@ TEST_F(Finale, PausesLastTheirTicks) {
 
 TEST_F(Finale, EndsOnTheTextScreenWithPowerFailure) {
   EXPECT_EQ(f.vga().mode(), BiosMode::text80x25);
-  EXPECT_EQ(f.show.display.current_mode(), 0);
+  EXPECT_EQ(f.show.display.current_mode(), ScreenMode::text80x25);
   EXPECT_EQ(f.show.display.rows(), 25);
   const std::string first = "POWER FAILURE...";
   EXPECT_EQ(f.text_row(1), first + std::string(kTextColumns - first.size(), ' '));

@@ -27,7 +27,7 @@ TEST(RunTimeErrors, EachServiceReportsTheCallersPosition) {
       {"draw_line in text mode", [](MachineFixture& m, ErrorSite s) { m.display.draw_line(0, 0, 1, 1, 1, s); }, 5},
       {"draw_line beyond 16 bits",
        [](MachineFixture& m, ErrorSite s) {
-         m.display.set_screen_mode(12, ErrorSite{1});
+         m.display.set_screen_mode(ScreenMode::vga640x480, ErrorSite{1});
          m.display.draw_line(0, 0, 40000, 1, 1, s);
        },
        6},

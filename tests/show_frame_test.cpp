@@ -28,7 +28,7 @@ struct StartedShow : testing::ShowFixture {
 
 TEST(ErrorReport, RestoresTheStartScreenAndPrintsOneLine) {
   StartedShow f;
-  f.show.display.set_screen_mode(12, kSite);
+  f.show.display.set_screen_mode(ScreenMode::vga640x480, kSite);
   f.show.display.print_text("drawn in graphics");
   report_error(f.show, RunTimeError{ErrorNumber::file_not_found, ErrorSite{1342}, {}});
   end_show(f.show);

@@ -2,7 +2,10 @@
 // and outro refusing a bad value with one line and status 2.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 
 #include "child_process.h"
 #include "host/show_settings.h"
@@ -131,6 +134,16 @@ TEST(ShowSettings, RefusalsNameTheSettingAsTheUserGaveIt) {
             "OUTRO_SPEED must be pixel stores per second (a positive whole number) or max, not \"0\"");
   EXPECT_EQ(refusal(kSpeedSetting, SettingSource::url, "fast").message,
             "the URL's speed must be pixel stores per second (a positive whole number) or max, not \"fast\"");
+}
+
+// The README quotes the largest start tick by hand; the settings, the help and the manual pages take
+// it from kLargestStartTick.
+TEST(ShowSettings, TheReadmeQuotesTheLargestStartTick) {
+  std::ifstream readme(std::filesystem::path(OUTRO_SOURCE_DIR) / "README.md");
+  std::string row;
+  for (std::string line; std::getline(readme, line);)
+    if (line.starts_with("| `OUTRO_START_TICKS` |")) row = line;
+  EXPECT_NE(row.find("0 to " + std::to_string(kLargestStartTick) + " "), std::string::npos) << row;
 }
 
 TEST(ShowSettings, AStartTickSetStartsTheClockOnItsBoundary) {

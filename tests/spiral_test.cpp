@@ -89,7 +89,7 @@ TEST(SceneSpiral, DrawsTheWholeReferencePictureAfterTwoSecondsOnABlankScreen) {
   EXPECT_TRUE(blank_at_pause);
   EXPECT_EQ(f.machine.tick_count() - ticks_at_pause, 36u);
   EXPECT_EQ(f.vga().mode(), BiosMode::planar640x480);
-  EXPECT_EQ(f.show.display.current_mode(), 12);
+  EXPECT_EQ(f.show.display.current_mode(), ScreenMode::vga640x480);
   EXPECT_EQ(f.show.vars.k, -30628);
 
   const std::vector<std::uint8_t> expected = reference::spiral_picture(reference::spiral_lines(11));

@@ -23,6 +23,13 @@ TEST(TickClock, CountsAtTheTimerRateFromTheStartTick) {
   EXPECT_EQ(clock.ticks_at(std::chrono::hours(1)) - 100u, 65543u);
 }
 
+// The show's rates come from the timer's clock and divisor: the exact 1193180 / 65536 and the
+// double nearest its inverse, whatever the build's rounding mode.
+TEST(TickClock, TheShowsRatesAreTheTimersExactly) {
+  EXPECT_EQ(kTicksPerSecond, static_cast<Extended>(18.20648193359375L));
+  EXPECT_EQ(kSecondsPerTick, 0.05492549321979919);
+}
+
 TEST(TickClock, WrapsAtMidnight) {
   const TickClock clock = TickClock::at_tick(kTicksPerDay - 1);
   EXPECT_EQ(clock.ticks_at(clock.next_boundary_after(Nanos(0))), 0u);

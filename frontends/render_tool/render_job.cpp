@@ -105,7 +105,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
   auto fail = [&](const HostStatus& failed) {
     interrupt.check();  // a signal that made ffmpeg fail is the cause to report
     std::fprintf(messages, "outro-render: %s\n", failed.error().message.c_str());
-    return kRenderUsageError;
+    return kUsageStatus;
   };
   std::optional<std::filesystem::path> ffmpeg;
   if (HostStatus usable = check_outputs(options, ffmpeg); !usable) return fail(usable);
@@ -193,7 +193,7 @@ int run_render(const RenderOptions& options, std::FILE* messages, bool progress)
     if (progress) std::fputc('\n', messages);
     std::fprintf(messages, "outro-render: stopped by SIG%s; the unfinished outputs were removed\n",
                  sigabbrev_np(stop.signal));
-    return 128 + stop.signal;
+    return signal_status(stop.signal);
   }
 }
 

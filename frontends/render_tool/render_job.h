@@ -4,13 +4,12 @@
 #include <cstdio>
 
 #include "frontends/render_tool/render_options.h"
+#include "host/exit_status.h"
 
 namespace outro {
 
-inline constexpr int kRenderUsageError = 2;  // bad option, unusable or failed output, missing ffmpeg
-
-// Returns the exit status: 0, the show's run-time error number, kRenderUsageError, or 128 + N
-// after signal N (SIGINT, SIGTERM, SIGHUP). Each output is put in place whole when the run ends,
+// Returns the exit status (host/exit_status.h): 0, the show's run-time error number, kUsageStatus,
+// or signal_status(N) after signal N (SIGINT, SIGTERM, SIGHUP). Each output is put in place whole when the run ends,
 // or not at all. Messages (one line each) go to `messages`; with `progress` a progress line is
 // drawn there too.
 int run_render(const RenderOptions& options, std::FILE* messages, bool progress);

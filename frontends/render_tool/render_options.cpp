@@ -170,7 +170,8 @@ Frames:
                      pixels wide and the phosphors' afterglow (20 ms); frames are then RGB PNGs
 
 The show:
-  --start-ticks N    timer ticks since midnight at the start, 0 to 1573039 (default: now);
+  --start-ticks N    timer ticks since midnight at the start, 0 to )" +
+         std::to_string(kLargestStartTick) + R"( (default: now);
                      seeds the detuning bar's flicker
   --speed R|max      emulated drawing speed in pixel stores per second (default )" +
          std::to_string(kDefaultStoresPerSecond) + R"();

@@ -16,7 +16,7 @@
 #include "frontends/web/page_settings.h"
 #include "frontends/web/page_snapshots.h"
 #include "frontends/web/web_front_end.h"
-#include "host/program_entry.h"
+#include "host/exit_status.h"
 #include "host/show_settings.h"
 #include "session/show_session.h"
 #include "show/show.h"
@@ -120,7 +120,7 @@ int main() {
   const auto settings = outro::read_page_settings();
   if (!settings) {
     outro::page::show_message(settings.error().message);
-    return 2;
+    return outro::kUsageStatus;
   }
   try {
     return outro::play_on_request(settings.value());
