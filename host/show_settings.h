@@ -13,9 +13,9 @@ namespace outro {
 
 // A setting as the two programs name it, and what its value must be.
 struct SettingName {
-  std::string_view variable;  // outro's environment variable
-  std::string_view option;    // outro-render's option; empty where it has none
-  std::string_view expected;  // completes "must be ..." and "expected ..."
+  std::string_view variable;        // outro's environment variable
+  std::string_view option;          // outro-render's option; empty where it has none
+  std::string_view expected;        // completes "must be ..." and "expected ..."
   std::string_view parameter = {};  // the web page's URL parameter; empty where it has none
 };
 
