@@ -27,9 +27,6 @@ HostStatus reserve_stack(std::size_t bytes = kReservedStackBytes);
 // it failed to allocate), so their start is refused up front when the room is short.
 bool address_space_left(std::size_t bytes);
 
-// The exit status when the system refuses the program a process or a thread: EX_OSERR.
-inline constexpr int kSystemRefusalStatus = 71;
-
 // A thread could not be started for a reason other than memory: the limit on processes and
 // threads (ulimit -u) is reached. Its message is the program's line.
 struct ThreadRefused : std::runtime_error {

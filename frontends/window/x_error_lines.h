@@ -1,11 +1,9 @@
 // A lost X display and a request it refused, as the program's one line and a status of its own.
 #pragma once
 
-namespace outro {
+#include "host/exit_status.h"
 
-// The exit status when the X display is lost (the server ended, the connection broke) or refuses
-// one of the window's requests (its window destroyed by another client): EX_UNAVAILABLE.
-inline constexpr int kDisplayLostStatus = 69;
+namespace outro {
 
 // Replaces Xlib's handlers of fatal connection errors and of failed requests, which print several
 // lines of their own and exit with status 1: each prints one line and ends the program at once
