@@ -27,14 +27,17 @@ void RealTime::sleep_until(Nanos t) const {
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
 }
 
-void RealTime::sleep_until(Nanos t, int fd) const {
+bool RealTime::sleep_until(Nanos t, int fd) const {
   const long long left = std::max<long long>(0, (t - now()).count());
   const timespec timeout{static_cast<time_t>(left / kNanosPerSecond), static_cast<long>(left % kNanosPerSecond)};
   pollfd wake{fd, POLLIN, 0};
   // Like clock_nanosleep, ppoll returns early (EINTR) when a signal handler ran.
-  if (ppoll(&wake, 1, &timeout, nullptr) > 0 && (wake.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  if (ppoll(&wake, 1, &timeout, nullptr) <= 0) return false;
+  if ((wake.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     sleep_until(t);  // it would be readable at once again and again
+    return false;
   }
+  return true;
 }
 
 }  // namespace outro

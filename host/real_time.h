@@ -14,9 +14,9 @@ class RealTime {
   Nanos now() const;
   // Blocks until `t` without spinning; returns early when a signal handler ran.
   void sleep_until(Nanos t) const;
-  // The same, and returns early when `fd` has data to read (which it leaves there); a file at its
-  // end or failing ends nothing early.
-  void sleep_until(Nanos t, int fd) const;
+  // The same, and returns early when `fd` has data to read (which it leaves there), then true; a
+  // file at its end or failing ends nothing early.
+  bool sleep_until(Nanos t, int fd) const;
 
  private:
   timespec origin_{};  // CLOCK_MONOTONIC at time 0

@@ -117,9 +117,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // Ends early when a signal arrives or the window thread reports the window closed.
   void sleep_until(Nanos t) override {
-    clock_.sleep_until(t, wake_show_);
-    std::uint64_t wakes = 0;
-    [[maybe_unused]] const ssize_t taken = ::read(wake_show_, &wakes, sizeof wakes);  // empties it
+    if (clock_.sleep_until(t, wake_show_)) {
+      std::uint64_t wakes = 0;
+      [[maybe_unused]] const ssize_t taken = ::read(wake_show_, &wakes, sizeof wakes);  // empties it
+    }
     check_quit();
   }
 
@@ -191,11 +192,12 @@ class WindowFrontEnd final : public LiveFrontEnd {
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     pollfd fds[2] = {{x_events_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
+    if (::poll(fds, 2, -1) <= 0) return;
+    if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
     }
-    SDL_PumpEvents();
+    if (fds[0].revents != 0) SDL_PumpEvents();  // woken by the show's thread alone: nothing came from X
   }
 
   void stop() {
