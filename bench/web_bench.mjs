@@ -1,6 +1,8 @@
 // The web page's figures: size of its files, time from navigation to the first picture on
-// 127.0.0.1, and the CPU the whole browser uses while a show plays on the real clock.
+// 127.0.0.1, and the CPU the whole browser uses while a show plays on the real clock and while its
+// final screen is held, against the native window (outro under Xvfb) in the same run.
 // Usage: node bench/web_bench.mjs [runs of the first-picture measurement, default 10]
+import { spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -11,6 +13,7 @@ import { serveFolder } from "../tests/web/site_server.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const siteDir = process.env.OUTRO_WEB_SITE || join(root, "build-web/site");
+const outro = join(process.env.OUTRO_BUILD_DIR || join(root, "build"), "outro");
 const firstPictureRuns = Number(process.argv[2] || 10);
 const kIdleMs = 20_000;
 const kHeldMs = 20_000;
@@ -19,14 +22,14 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function sizes() {
-  let gzippedProgram = 0;
+  let gzippedAll = 0;
   for (const file of readdirSync(siteDir).sort()) {
     const bytes = readFileSync(join(siteDir, file));
     const gzipped = gzipSync(bytes, { level: 9 }).length;
-    if (file.endsWith(".js") || file.endsWith(".wasm")) gzippedProgram += gzipped;
+    gzippedAll += gzipped;
     console.log(`size ${file}: ${kib(bytes.length)}, gzipped ${kib(gzipped)} (${gzipped} bytes)`);
   }
-  console.log(`size .wasm + .js gzipped together: ${kib(gzippedProgram)} (${gzippedProgram} bytes; budget 100 KB)`);
+  console.log(`size of everything the page loads, gzipped: ${kib(gzippedAll)} (${gzippedAll} bytes; budget 100 KB)`);
 }
 
 // CPU seconds so far of a process and its descendants (the browser, its renderers, GPU and
@@ -67,12 +70,29 @@ async function firstPicture(browser, site) {
               `${median(times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms (budget 300 ms)`);
 }
 
+// The CPU share of the whole browser while `page` waits `ms`.
+async function browserShare(browser, page, ms) {
+  const start = treeCpuSeconds(browser.pid());
+  await page.evaluate(`new Promise((done) => setTimeout(done, ${ms}))`);
+  return (treeCpuSeconds(browser.pid()) - start) / (ms / 1000);
+}
+
+// A page that only redraws one character cell 8.75 times a second, as the held final screen's
+// cursor blinks: what the browser's drawing of a picture costs, whatever the page does.
+const kBlinkPage = "data:text/html," + encodeURIComponent(`<body style="margin:0;background:#000">
+  <canvas id="c" width="720" height="400" style="width:100vw;height:75vw;image-rendering:pixelated"></canvas><script>
+  const c = document.getElementById("c").getContext("2d", { alpha: false });
+  let on = false;
+  (function blink() { on = !on; c.fillStyle = on ? "#aaa" : "#000"; c.fillRect(8, 16, 9, 2); setTimeout(blink, 114); })();
+  </script>`);
+
 async function cpu(browser, site) {
   const idlePage = await browser.open("about:blank");
-  const idleStart = treeCpuSeconds(browser.pid());
-  await idlePage.evaluate(`new Promise((done) => setTimeout(done, ${kIdleMs}))`);
-  const idle = (treeCpuSeconds(browser.pid()) - idleStart) / (kIdleMs / 1000);
+  const idle = await browserShare(browser, idlePage, kIdleMs);
   await idlePage.send("Page.close");
+  const blinkPage = await browser.open(kBlinkPage);
+  const blink = await browserShare(browser, blinkPage, kHeldMs);
+  await blinkPage.send("Page.close");
 
   const start = treeCpuSeconds(browser.pid());
   const page = await browser.open(`${site.url}?ticks=0`);
@@ -83,12 +103,55 @@ async function cpu(browser, site) {
   console.log(`show on the real clock: ${showSeconds.toFixed(2)} s (paced ${(Number(state.emulatedMs) / 1000).toFixed(2)} s)`);
   console.log(`CPU of the whole browser during the show: ${used.toFixed(2)} s, ${(100 * used / showSeconds).toFixed(1)} % ` +
               `of one core; idle on about:blank: ${(100 * idle).toFixed(1)} % of one core`);
-  const heldStart = treeCpuSeconds(browser.pid());
-  await page.evaluate(`new Promise((done) => setTimeout(done, ${kHeldMs}))`);
-  const held = (treeCpuSeconds(browser.pid()) - heldStart) / (kHeldMs / 1000);
+  const held = await browserShare(browser, page, kHeldMs);
   console.log(`CPU of the whole browser while the final screen is held, over ${kHeldMs / 1000} s: ` +
-              `${(100 * held).toFixed(2)} % of one core (${(100 * (held - idle)).toFixed(2)} % above idle)`);
+              `${(100 * held).toFixed(2)} % of one core (${(100 * (held - idle)).toFixed(2)} % above idle); ` +
+              `a bare page redrawing one cell 8.75 times a second: ${(100 * blink).toFixed(2)} %`);
   await page.send("Page.close");
+  return Number(state.emulatedMs);
+}
+
+// Processes under `pid` (itself included) whose name is `name`.
+function descendantsNamed(pid, name) {
+  const found = [];
+  try {
+    if (readFileSync(`/proc/${pid}/comm`, "utf8").trim() === name) found.push(pid);
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      for (const child of readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").split(/\s+/).filter(Boolean)) {
+        found.push(...descendantsNamed(Number(child), name));
+      }
+    }
+  } catch {
+    // ended meanwhile
+  }
+  return found;
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The native window (outro, OUTRO_DISPLAY=window) under Xvfb with the same show: its own CPU over
+// the paced length, then while the final screen is held.
+async function nativeWindow(pacedMs) {
+  const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1600x1200x24", outro], {
+    cwd: join(root, "data"),
+    env: { ...process.env, OUTRO_DISPLAY: "window", OUTRO_START_TICKS: "0", OUTRO_HOLD: "1" },
+    stdio: "ignore",
+    detached: true,
+  });
+  let pid;
+  for (let look = 0; look < 100 && !pid; ++look) {
+    await sleep(50);
+    [pid] = descendantsNamed(child.pid, "outro");
+  }
+  if (!pid) throw new Error("outro did not start under xvfb-run");
+  const start = treeCpuSeconds(pid);
+  await sleep(pacedMs);
+  const shown = treeCpuSeconds(pid);
+  await sleep(kHeldMs);
+  const held = treeCpuSeconds(pid);
+  process.kill(-child.pid, "SIGTERM");
+  console.log(`native window under Xvfb, same run: ${(100 * (shown - start) / (pacedMs / 1000)).toFixed(1)} % of one core ` +
+              `over the show, ${(100 * (held - shown) / (kHeldMs / 1000)).toFixed(2)} % while the final screen is held`);
 }
 
 sizes();
@@ -96,7 +159,8 @@ const site = await serveFolder(siteDir);
 const browser = await Browser.launch();
 try {
   await firstPicture(browser, site);
-  await cpu(browser, site);
+  const pacedMs = await cpu(browser, site);
+  await nativeWindow(pacedMs);
 } finally {
   await browser.close();
   await site.close();
