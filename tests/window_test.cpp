@@ -467,6 +467,9 @@ TEST_F(WindowShow, AnAddressSpaceLimitEndsTheStartWithOneLineAndStatus7OrLetsThe
 
 // Too few files allowed to open a connection: the limit is named, not the display.
 TEST_F(WindowShow, TooFewFilesToReachTheDisplayAreNamedAsTheCause) {
+  // The sanitizers' own checks open pipes (their memory probe, their symbolizer) and fail for want of
+  // files themselves.
+  if (testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizers need more open files than the limit leaves";
   for (const int files : {4, 6}) {
     SCOPED_TRACE(std::to_string(files) + " files");
     ChildOptions limit;
