@@ -247,20 +247,21 @@ struct CpuBetween {
   int taken = 0;  // samples taken: at `from`, then at `to`
 };
 
-// outro in a window on the Xvfb, with `settings` and the renderer added.
-OutroRun window_run(const Xvfb& x, const fs::path& folder, const char* renderer, const char* setting) {
-  return OutroRun(
-      folder, {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", setting, std::string("OUTRO_RENDERER=") + renderer});
+// outro in a window on the Xvfb, with `setting`, the renderer and the monitor look on or off added.
+OutroRun window_run(const Xvfb& x, const fs::path& folder, const char* renderer, const char* setting,
+                    bool crt = false) {
+  return OutroRun(folder, {"DISPLAY=" + x.display(), "OUTRO_DISPLAY=window", setting,
+                           std::string("OUTRO_RENDERER=") + renderer, crt ? "OUTRO_CRT=1" : "OUTRO_CRT=0"});
 }
 
 // The window's whole show at the default drawing speed, without the hold.
-void BM_WindowShow(benchmark::State& state, const char* renderer) {
+void BM_WindowShow(benchmark::State& state, const char* renderer, bool crt) {
   ShowFolder folder;
   const Timeline timeline(folder.path(), kDefaultSpeed);
   for (auto _ : state) {
     Xvfb x;
     if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
-    OutroRun outro = window_run(x, folder.path(), renderer, "OUTRO_HOLD=0");
+    OutroRun outro = window_run(x, folder.path(), renderer, "OUTRO_HOLD=0", crt);
     if (!outro.started()) return state.SkipWithError("outro did not start");
     // The build-up measured from 0.3 s after its start (the window takes a moment to open) to its end.
     if (timeline.spiral_end < timeline.spiral_start + 1s) return state.SkipWithError("no spiral build-up seen");
@@ -274,8 +275,14 @@ void BM_WindowShow(benchmark::State& state, const char* renderer) {
     state.counters["peak_MiB"] = outro.peak_mib;
   }
 }
-BENCHMARK_CAPTURE(BM_WindowShow, software, "software")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_WindowShow, gpu, "gpu")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_WindowShow, software, "software", false)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_WindowShow, gpu, "gpu", false)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// With the monitor look (OUTRO_CRT=1).
+BENCHMARK_CAPTURE(BM_WindowShow, software_crt, "software", true)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_WindowShow, gpu_crt, "gpu", true)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // What a process has used, as seen from outside: utime + stime of /proc/PID/stat (clock ticks,
 // the figure a user reads), the scheduler's nanoseconds of all threads, and the sleeps each thread
@@ -319,6 +326,7 @@ struct HeldScreenCase {
   const char* renderer;  // OUTRO_RENDERER, or "" for the program's own choice
   const char* screen;
   bool window_manager;
+  bool crt = false;  // OUTRO_CRT=1: the monitor look
 };
 
 // The final screen held, its cursor blinking, as a user runs it: outro started from a shell's
@@ -338,6 +346,7 @@ void BM_WindowHeldFinalScreen(benchmark::State& state, HeldScreenCase held) {
       return state.SkipWithError("openbox did not start");
     std::vector<std::string> settings = {"DISPLAY=" + x.display(), "OUTRO_SPEED=max"};
     if (*held.renderer) settings.push_back(std::string("OUTRO_RENDERER=") + held.renderer);
+    if (held.crt) settings.push_back("OUTRO_CRT=1");
     OutroRun outro(folder.path(), settings, true);
     if (!outro.started()) return state.SkipWithError("outro did not start");
     const Nanos from = timeline.length + 2s;
@@ -376,6 +385,10 @@ HELD_SCREEN_CASE(gpu_1600x1200, "gpu", "1600x1200x24", false);
 HELD_SCREEN_CASE(gpu_1280x1024, "gpu", "1280x1024x24", false);
 HELD_SCREEN_CASE(gpu_1600x1200_openbox, "gpu", "1600x1200x24", true);
 HELD_SCREEN_CASE(gpu_1280x1024_openbox, "gpu", "1280x1024x24", true);
+BENCHMARK_CAPTURE(BM_WindowHeldFinalScreen, software_1600x1200_crt, HeldScreenCase{"", "1600x1200x24", false, true})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // A front end on the real clock whose every picture takes 30 ms, two refreshes and more.
 class SlowPictureFrontEnd : public FrontEnd {

@@ -67,6 +67,15 @@ void BM_RenderFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrames)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
+// The same with the monitor look (--crt): RGB frame files.
+void BM_RenderFramesCrt(benchmark::State& state) {
+  render(state, [](RenderOptions& options, const fs::path& folder) {
+    options.frames_directory = folder / "frames";
+    options.crt = true;
+  });
+}
+BENCHMARK(BM_RenderFramesCrt)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 // Frames at 1280x960 with the process's threads on the first `cores` cores it may use (the frame
 // files' worker threads take one per core of the affinity).
 void BM_RenderFramesByCores(benchmark::State& state) {

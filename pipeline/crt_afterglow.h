@@ -10,27 +10,9 @@
 namespace outro {
 
 inline constexpr Nanos kAfterglowTime = std::chrono::milliseconds(20);
-// By this long after the picture last changed every afterglow has faded to nothing, whatever the
-// frames between (each step's factor is at most the exponential rounded, and 0 from 12 time
-// constants on); a face that stops drawing unchanged frames then misses nothing.
+// Longer than any afterglow lasts (each step's factor is at most the exponential rounded, and 0 from
+// 12 time constants on): a frame this much before the last one starts the afterglow anew.
 inline constexpr Nanos kAfterglowEnd = 15 * kAfterglowTime;
-
-// For a face that skips unchanged frames: with the monitor look it draws them too until
-// kAfterglowEnd after the picture last changed, while the afterglow may still fade.
-class AfterglowFrames {
- public:
-  // Takes each frame presented; whether the face draws it.
-  bool draws(Nanos at, bool changed, bool crt) {
-    if (changed) last_change_ = at;
-    last_ = at;
-    return changed || fading(crt);
-  }
-  // Whether the face wants every refresh for now (FrontEnd::wants_every_refresh).
-  bool fading(bool crt) const { return crt && last_ - last_change_ < kAfterglowEnd; }
-
- private:
-  Nanos last_change_{0}, last_{0};
-};
 
 // exp(-elapsed / kAfterglowTime) in units of 1/65536: 65536 for no time, 0 from about 220 ms on.
 std::uint32_t afterglow_factor(Nanos elapsed);

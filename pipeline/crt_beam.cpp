@@ -87,7 +87,9 @@ BeamRows::BeamRows(int output_rows, int scanlines, int native_rows, const Normal
 
 ColumnTaps::ColumnTaps(int output_columns, int native_columns, double spread) : first_(output_columns) {
   const double column_width = static_cast<double>(native_columns) / output_columns;
-  std::vector<std::vector<std::pair<int, int>>> columns(output_columns);
+  // Each column's native columns and weights as pairs in one list, then packed by column.
+  std::vector<int> found;
+  std::vector<int> start(static_cast<std::size_t>(output_columns) + 1, 0);
   for (int x = 0; x < output_columns; ++x) {
     const double left = static_cast<double>(x) * native_columns / output_columns;
     const double right = static_cast<double>(x + 1) * native_columns / output_columns;
@@ -97,16 +99,21 @@ ColumnTaps::ColumnTaps(int output_columns, int native_columns, double spread) : 
     for (int j = first; j <= last; ++j) {
       const double share = (soft_box_below(right - j, spread) - soft_box_below(left - j, spread)) / column_width;
       const int weight = round.next(share);
-      if (weight != 0) columns[x].push_back({j, weight});
+      if (weight == 0) continue;
+      found.push_back(j);
+      found.push_back(weight);
     }
-    taps_ = std::max(taps_, static_cast<int>(columns[x].size()));
+    start[x + 1] = static_cast<int>(found.size() / 2);
+    taps_ = std::max(taps_, start[x + 1] - start[x]);
   }
   taps_ = std::min(std::max(taps_, 1), native_columns);
   weights_.assign(static_cast<std::size_t>(output_columns) * taps_, 0);
   for (int x = 0; x < output_columns; ++x) {
-    const int first_used = columns[x].empty() ? 0 : columns[x].front().first;
+    const int first_used = start[x] < start[x + 1] ? found[2 * start[x]] : 0;
     first_[x] = std::clamp(first_used, 0, native_columns - taps_);
-    for (const auto& [j, weight] : columns[x]) weights_[static_cast<std::size_t>(x) * taps_ + (j - first_[x])] = weight;
+    for (int t = start[x]; t < start[x + 1]; ++t) {
+      weights_[static_cast<std::size_t>(x) * taps_ + (found[2 * t] - first_[x])] = found[2 * t + 1];
+    }
   }
 }
 

@@ -36,7 +36,8 @@ std::unique_ptr<PictureLook> screen_look(bool crt) {
 
 CrtLook::CrtLook() = default;
 
-PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at) {
+PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at,
+                                std::optional<PixelRect> compared) {
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   auto decode = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
@@ -45,7 +46,7 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
       light_now_[3 * i + 2] = light_.linear(rgb[i].b);
     }
   };
-  if (!taken_ || width != width_ || height != height_ || scanlines != scanlines_ || at < at_) {
+  if (!taken_ || width != width_ || height != height_ || scanlines != scanlines_ || at < at_ - kAfterglowEnd) {
     width_ = width;
     height_ = height;
     scanlines_ = scanlines;
@@ -59,11 +60,13 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
     return {0, 0, width, height};
   }
   // The picture's changes: the rows that differ, between their first and last differing columns.
+  const PixelRect within = compared.value_or(PixelRect{0, 0, width, height});
   PixelRect changed;
-  for (int y = 0; y < height; ++y) {
+  for (int y = std::max(within.y, 0); y < std::min(within.y + within.height, height); ++y) {
     const Rgb8* now = rgb.data() + static_cast<std::size_t>(y) * width;
     Rgb8* held = picture_.data() + static_cast<std::size_t>(y) * width;
-    if (std::equal(now, now + width, held)) continue;
+    static_assert(sizeof(Rgb8) == 3);  // rows compare as bytes
+    if (std::memcmp(now, held, sizeof(Rgb8) * static_cast<std::size_t>(width)) == 0) continue;
     int x0 = 0, x1 = width;
     while (now[x0] == held[x0]) ++x0;
     while (now[x1 - 1] == held[x1 - 1]) --x1;
@@ -72,8 +75,9 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
     decode(row + x0, row + x1);
     changed = united(changed, {x0, y, x1 - x0, 1});
   }
+  // A frame a little before the last one (a face's own later redraw) is the same moment.
   const std::uint32_t factor = afterglow_factor(at - at_);
-  at_ = at;
+  at_ = std::max(at, at_);
   const PixelRect update = factor < (1u << 16) ? united(changed, fading_) : changed;
   PixelRect still_fading;
   for (int y = update.y; y < update.y + update.height; ++y) {
@@ -132,7 +136,9 @@ void CrtLook::prepare_output(int width, int height) {
 
 void CrtLook::take(const LookSource& source, PixelRect place, std::vector<PixelRect>& regions) {
   const PixelRect faded = fading_;  // where the afterglow fades at this frame
-  take_picture(source.rgb, source.indexed.width, source.indexed.height, source.scanlines, source.at);
+  PixelRect changed;
+  for (const PixelRect& r : regions) changed = united(changed, r);
+  take_picture(source.rgb, source.indexed.width, source.indexed.height, source.scanlines, source.at, changed);
   if (!faded.empty()) regions.push_back(faded);
   prepare_output(place.width, place.height);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -37,11 +38,14 @@ class CrtLook final : public PictureLook {
   bool settling() const override { return fading(); }
 
   // Takes a frame's native picture (`width` x `height` sRGB pixels, drawn as `scanlines` lines) at
-  // emulated time `at`. The afterglow fades by the time since the frame taken last, and new light
-  // takes over where it is brighter. Returns the native pixels whose light changed: those of the
-  // picture that changed and those still fading; all of them after a size change, for the first
-  // frame, or when `at` lies before the last frame's time (the afterglow starts anew).
-  PixelRect take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at);
+  // emulated time `at`; only `compared` (default: all) may differ from the picture taken last. The
+  // afterglow fades by the time since the frame taken last, and new light takes over where it is
+  // brighter. Returns the native pixels whose light changed: those of the picture that changed and
+  // those still fading; all of them after a size change, for the first frame, or when `at` lies
+  // more than kAfterglowEnd before the last frame's time (the afterglow starts anew; a little
+  // before counts as the same moment).
+  PixelRect take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at,
+                         std::optional<PixelRect> compared = std::nullopt);
   // Whether some afterglow is still fading: a still picture needs frames until it has ended, and
   // then it is the same as without afterglow.
   bool fading() const { return !fading_.empty(); }

@@ -26,12 +26,13 @@ class PictureLook {
   virtual ~PictureLook() = default;
   // Whether draw() reads source.rgb (else only the indices and the palette).
   virtual bool reads_rgb() const = 0;
-  // Takes each frame once before its regions are drawn, shown filling `place`. A look whose light
-  // changes by itself (an afterglow fading) adds to `fading` the native regions that changed so
-  // since the last frame; the pipeline draws them too.
-  virtual void take(const LookSource& /*source*/, PixelRect /*place*/, std::vector<PixelRect>& /*fading*/) {}
+  // Takes each frame once before its regions are drawn, shown filling `place`; `regions` holds the
+  // native regions whose pixels may have changed since the last frame (all of the picture when it
+  // is drawn whole). A look whose light changes by itself (an afterglow fading) adds the native
+  // regions that changed so; the pipeline draws them too.
+  virtual void take(const LookSource& /*source*/, PixelRect /*place*/, std::vector<PixelRect>& /*regions*/) {}
   // Whether the look would still change a picture that stays as it is (an afterglow fading): a
-  // face then keeps drawing frames, unchanged ones too, until it is false.
+  // face then keeps drawing the picture, at later times, until it is false.
   virtual bool settling() const { return false; }
   // How far, in output pixels, the light of a native pixel reaches past the output pixels it maps
   // to in `place`: a change of the picture redraws its region grown by this much.

@@ -379,8 +379,10 @@ TEST(CrtLook, TheSameMomentAgainChangesNothingAndEarlierStartsAnew) {
   const Output glowing = draw_whole(look, 8, 6);
   EXPECT_GT(glowing.at(3, 3), 0);
   EXPECT_TRUE(look.take_picture(black.rgb, 8, 6, 6, 1s + 10ms).empty()) << "no time passed";
+  EXPECT_TRUE(look.take_picture(black.rgb, 8, 6, 6, 1s + 5ms).empty()) << "a little earlier: the same moment";
   EXPECT_EQ(draw_whole(look, 8, 6).rgb, glowing.rgb);
-  EXPECT_EQ(look.take_picture(black.rgb, 8, 6, 6, 1s), (PixelRect{0, 0, 8, 6})) << "time went back: no afterglow";
+  EXPECT_EQ(look.take_picture(black.rgb, 8, 6, 6, 1s + 10ms - kAfterglowEnd - 1ns), (PixelRect{0, 0, 8, 6}))
+      << "time went back further than an afterglow lasts: no afterglow";
   EXPECT_FALSE(look.fading());
   EXPECT_EQ(draw_whole(look, 8, 6).rgb, std::vector<std::uint8_t>(3 * 8 * 6, 0));
 }

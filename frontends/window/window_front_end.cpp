@@ -30,7 +30,7 @@
 #include "host/host_signals.h"
 #include "host/out_of_memory.h"
 #include "host/real_time.h"
-#include "pipeline/crt_afterglow.h"
+#include "platform/monitor.h"
 
 namespace outro {
 
@@ -106,7 +106,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // An unchanged frame is dropped, but with the monitor look not before its afterglow has faded.
   void present(const FinishedFrame& frame) override {
-    if (!afterglow_frames_.draws(frame.at(), frame.changed(), crt_.load())) return;
+    if (!frame.changed()) return;
     {
       std::lock_guard lock(mutex_);
       pending_.hold(frame);
@@ -130,7 +130,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // Unchanged frames are dropped (but for the afterglow's fading), and the window follows resizes on
   // its own thread.
-  bool wants_every_refresh() const override { return afterglow_frames_.fading(crt_.load()); }
+  bool wants_every_refresh() const override { return false; }
   bool holds_final_screen() const override { return true; }
   // Keys and the window's closing end the show's sleep at once (signals end it anyway).
   bool wakes_for_keys() const override { return true; }
@@ -188,16 +188,34 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // Until an X event comes or the show's thread wakes the window thread: a poll on SDL's connection
   // beside the eventfd, where SDL's own wait would be woken by a message sent through the X server.
   // Events already read from the connection (while a picture was sent) are taken first.
-  void wait_for_x_events() {
+  // Returns false when `timeout_ms` (-1: none) passed without anything.
+  bool wait_for_x_events(int timeout_ms) {
     SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
     pollfd fds[2] = {{x_events_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) <= 0) return;
+    const int ready = ::poll(fds, 2, timeout_ms);
+    if (ready <= 0) return ready != 0;
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
     }
     if (fds[0].revents != 0) SDL_PumpEvents();  // woken by the show's thread alone: nothing came from X
+    return true;
+  }
+
+  // While the monitor look's afterglow still fades on the still picture, the wait lasts until the
+  // next refresh, when the picture is drawn again at the emulated time it would have then (the
+  // show's thread is not woken for it); else it has no end (-1).
+  int afterglow_wait_ms() const {
+    if (!painter_->settling()) return -1;
+    return static_cast<int>((refresh_period(shown_mode_) + std::chrono::milliseconds(1)) /
+                            std::chrono::milliseconds(1));
+  }
+  void draw_afterglow() {
+    if (!painter_->settling() || stopping_.load()) return;
+    PictureFrame later = shown_.frame();
+    later.at = shown_at_ + (window_clock_.now() - shown_since_);
+    painter_->paint(later, false);
   }
 
   void stop() {
@@ -248,6 +266,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     HostResult<std::unique_ptr<WindowPainter>> painter = open_window();
     if (!painter) return painter.error();
     painter_ = std::move(*painter);
+    if (crt_.load()) painter_->use_crt(true);
     if (!options_.foreign && !show_window(window_, signals_.wake(), [this] { return ending(); })) {
       return HostError{"the window was never shown"};
     }
@@ -303,8 +322,20 @@ class WindowFrontEnd final : public LiveFrontEnd {
         }
         while (SDL_PollEvent(&event)) window_lost |= handle(event);
       } else if (x_events_fd_ >= 0) {
-        wait_for_x_events();
+        const bool woken = wait_for_x_events(afterglow_wait_ms());
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) window_lost |= handle(event);
+        if (!woken) {
+          draw_afterglow();
+          continue;
+        }
+      } else if (painter_->settling()) {
+        if (SDL_WaitEventTimeout(&event, afterglow_wait_ms()) != 0) {
+          do window_lost |= handle(event);
+          while (SDL_PollEvent(&event));
+        } else {
+          draw_afterglow();
+          continue;
+        }
       } else {
         if (!SDL_WaitEvent(&event)) {
           close();
@@ -322,7 +353,15 @@ class WindowFrontEnd final : public LiveFrontEnd {
           fresh = true;
         }
       }
-      if ((fresh || window_lost) && !stopping_.load()) painter_->paint(shown_.frame(), window_lost);
+      if ((fresh || window_lost) && !stopping_.load()) {
+        const PictureFrame frame = shown_.frame();
+        if (fresh) {
+          shown_mode_ = frame.mode;
+          shown_at_ = frame.at;
+          shown_since_ = window_clock_.now();
+        }
+        painter_->paint(frame, window_lost);
+      }
     }
   }
 
@@ -389,7 +428,6 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // Show's thread.
   RealTime clock_;
   HostSignals signals_;
-  AfterglowFrames afterglow_frames_;
 
   // Shared, under mutex_.
   std::mutex mutex_;
@@ -412,6 +450,11 @@ class WindowFrontEnd final : public LiveFrontEnd {
   int x_events_fd_ = -1;  // our own window's on X11: waited on beside window_wake_fd_
   std::unique_ptr<WindowPainter> painter_;
   TrackedPicture shown_;
+  // The shown picture's mode and emulated time, and when the window took it: later redraws of the
+  // look's afterglow are at that time plus the time since.
+  BiosMode shown_mode_ = BiosMode::text80x25;
+  Nanos shown_at_{0}, shown_since_{0};
+  RealTime window_clock_;
 };
 
 }  // namespace
