@@ -71,13 +71,13 @@ std::vector<std::string> names_in(int fd) {
 }
 
 // The first entry of the folder `fd` that is not a regular file `earlier` recognises, described.
-std::optional<std::string> foreign_entry(int fd, EarlierOutputName earlier) {
+std::optional<std::string> foreign_entry(int fd, EarlierOutput earlier) {
   for (const std::string& name : names_in(fd)) {
     struct stat info {};
     if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
       return name + ", a symbolic link";
     }
-    if (!earlier(name) || !S_ISREG(info.st_mode)) return name + ", which no earlier run wrote";
+    if (!S_ISREG(info.st_mode) || !earlier(fd, name)) return name + ", which no earlier run wrote";
   }
   return std::nullopt;
 }
@@ -89,7 +89,7 @@ int remove_folder(int parent, const std::string& name, int fd) {
 }
 
 HostStatus check_entry(int parent, const std::string& name, const fs::path& target, OutputKind kind,
-                       EarlierOutputName earlier) {
+                       EarlierOutput earlier) {
   struct stat info {};
   if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return {};
@@ -129,14 +129,14 @@ HostError busy(const fs::path& target) {
 
 }  // namespace
 
-HostStatus StagedOutput::check_target(const fs::path& target, OutputKind kind, EarlierOutputName earlier) {
+HostStatus StagedOutput::check_target(const fs::path& target, OutputKind kind, EarlierOutput earlier) {
   const fs::path place = plain(target);
   HostResult<UniqueFd> parent = open_parent(place);
   if (!parent) return parent.error();
   return check_entry(parent->get(), place.filename().string(), place, kind, earlier);
 }
 
-HostResult<StagedOutput> StagedOutput::open(const fs::path& target, OutputKind kind, EarlierOutputName earlier) {
+HostResult<StagedOutput> StagedOutput::open(const fs::path& target, OutputKind kind, EarlierOutput earlier) {
   const fs::path place = plain(target);
   HostResult<UniqueFd> parent = open_parent(place);
   if (!parent) return parent.error();
@@ -173,8 +173,8 @@ HostResult<StagedOutput> StagedOutput::open(const fs::path& target, OutputKind k
   return busy(place);
 }
 
-StagedOutput::StagedOutput(fs::path target, OutputKind kind, EarlierOutputName earlier, UniqueFd parent,
-                           UniqueFd staged, std::string staging_name)
+StagedOutput::StagedOutput(fs::path target, OutputKind kind, EarlierOutput earlier, UniqueFd parent, UniqueFd staged,
+                           std::string staging_name)
     : target_(std::move(target)),
       kind_(kind),
       earlier_(earlier),

@@ -1,13 +1,46 @@
 // Snapshot files: indexed PNG and the UTF-8 text of text screens, each written whole.
 #include "offscreen/snapshot_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "files/new_file.h"
 #include "files/png_file.h"
 #include "offscreen/snapshot_content.h"
+#include "platform/vga.h"
 
 namespace outro {
+
+namespace {
+
+// Whether the file `name` of the folder `folder_fd` holds a text screen as snapshots write it: 25
+// lines, each ended by a line feed, of at most 80 characters of UTF-8 without trailing spaces.
+bool is_text_screen_file(int folder_fd, std::string_view name) {
+  // The longest such file: 25 rows of 80 characters of up to three bytes each, and their line feeds.
+  constexpr std::size_t kLongestBytes = kTextRows * (kTextColumns * 3 + 1);
+  const UniqueFd file(::openat(folder_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::size_t>(info.st_size) > kLongestBytes) {
+    return false;
+  }
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  if (::pread(file.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return false;
+  int rows = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++rows) {
+    const std::string_view row = std::string_view(text).substr(start, end - start);
+    std::size_t characters = 0;  // UTF-8 lead bytes
+    for (const char c : row) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters > static_cast<std::size_t>(kTextColumns) || row.ends_with(' ')) return false;
+  }
+  return rows == kTextRows && start == text.size();
+}
+
+}  // namespace
 
 bool SnapshotWriter::is_file_name(std::string_view name) {
   if (!name.ends_with(".png") && !name.ends_with(".txt")) return false;
@@ -18,6 +51,11 @@ bool SnapshotWriter::is_file_name(std::string_view name) {
   const auto is_label = [&](char c) { return (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == '-'; };
   return std::all_of(base.begin(), base.begin() + dash, is_digit) &&
          std::all_of(base.begin() + dash, base.end(), is_label);
+}
+
+bool SnapshotWriter::is_earlier_file(int folder_fd, std::string_view name) {
+  if (!is_file_name(name)) return false;
+  return name.ends_with(".png") ? is_indexed_png_of_ours(folder_fd, name) : is_text_screen_file(folder_fd, name);
 }
 
 HostStatus SnapshotWriter::commit() {

@@ -23,6 +23,9 @@ class SnapshotWriter : public SnapshotMoments, public StagedFolderOutput<Snapsho
   // Whether `name` is a snapshot file: NNNN-NAME.png or .txt, the name of lower-case letters,
   // digits, '_' and '-'.
   static bool is_file_name(std::string_view name);
+  // Whether the file `name` of `folder_fd` is a snapshot file of an earlier run: its name, and an
+  // indexed PNG or a text screen as snapshots are written.
+  static bool is_earlier_file(int folder_fd, std::string_view name);
 
  protected:
   void take(const Vga& vga, const std::string& name) override;

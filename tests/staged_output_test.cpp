@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/new_file.h"
+#include "files/png_file.h"
 #include "files/staged_output.h"
 #include "frontends/render_tool/frame_files.h"
 #include "offscreen/snapshot_writer.h"
@@ -40,14 +41,29 @@ std::string file_bytes(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// An RGB PNG of ours: not what a frame or snapshot is.
+std::string encode_rgb() {
+  const std::vector<std::uint8_t> rgb(2 * 2 * 3, 0x80);
+  const std::vector<std::uint8_t> png = encode_rgb_png(2, 2, rgb);
+  return std::string(png.begin(), png.end());
+}
+
+// A frame file's bytes as outro-render writes them.
+std::string frame_png() {
+  const std::vector<std::uint8_t> png =
+      encode_indexed_png(IndexedFrame{2, 2, {0, 1, 1, 0}, {Rgb8{}, Rgb8{255, 255, 255}}});
+  return std::string(png.begin(), png.end());
+}
+
 HostResult<StagedOutput> open_frames(const fs::path& target) {
-  return StagedOutput::open(target, OutputKind::folder, FrameFiles::is_file_name);
+  return StagedOutput::open(target, OutputKind::folder, FrameFiles::is_earlier_file);
 }
 
 TEST(StagedOutput, AnEarlierFolderIsReplacedWholeAndNothingIsLeftBeside) {
   testing::TempFolder root;
   const fs::path target = root.make_folder("frames");
-  for (const char* name : {"000000.png", "000001.png", "000002.png"}) root.write("frames/" + std::string(name), "old");
+  for (const char* name : {"000000.png", "000001.png", "000002.png"})
+    root.write("frames/" + std::string(name), frame_png());
   const int earlier = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a reader of the old folder
 
   HostResult<StagedOutput> staged = open_frames(target);
@@ -128,12 +144,46 @@ TEST(StagedOutput, EarlierOutputIsKnownByItsNames) {
   for (const auto& [name, known] : snapshots) EXPECT_EQ(SnapshotWriter::is_file_name(name), known) << name;
 }
 
+// A file by an earlier output's name is judged by its content too: a user's own 000000.png is not
+// taken for a frame and removed.
+TEST(StagedOutput, EarlierOutputIsKnownByItsContentToo) {
+  testing::TempFolder root;
+  const std::string png = frame_png();
+  std::string text_screen;
+  for (int row = 0; row < 25; ++row) text_screen += row == 3 ? "KORVENT \u00e9\n" : "\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool frame, snapshot;
+  } cases[] = {
+      {"000000.png", png, true, false},
+      {"0001-final.png", png, false, true},
+      {"0001-final.txt", text_screen, false, true},
+      {"000000.png", "my own picture", false, false},
+      {"000000.png", png.substr(0, png.size() - 1), false, false},  // cut short
+      {"000000.png", png + "more", false, false},                   // more after IEND
+      {"000001.png", encode_rgb(), false, false},                   // RGB, not indices
+      {"0001-final.txt", text_screen + "\n", false, false},         // 26 lines
+      {"0001-final.txt", "a line with a space \n" + text_screen.substr(1), false, false},
+      {"0001-final.txt", std::string(81, 'x') + text_screen, false, false},
+  };
+  const int folder = ::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.bytes.size()) + " bytes");
+    root.write(c.name, c.bytes);
+    EXPECT_EQ(FrameFiles::is_earlier_file(folder, c.name), c.frame);
+    EXPECT_EQ(SnapshotWriter::is_earlier_file(folder, c.name), c.snapshot);
+    fs::remove(root.path() / c.name);
+  }
+  ::close(folder);
+}
+
 TEST(StagedOutput, AFolderHoldingAnythingElseIsRefusedAndLeftAlone) {
   testing::TempFolder root;
   const fs::path target = root.make_folder("frames");
-  root.write("frames/000000.png", "old");
+  root.write("frames/000000.png", frame_png());
   root.make_folder("frames/000001.png");  // a folder by a frame's name
-  const HostStatus usable = StagedOutput::check_target(target, OutputKind::folder, FrameFiles::is_file_name);
+  const HostStatus usable = StagedOutput::check_target(target, OutputKind::folder, FrameFiles::is_earlier_file);
   ASSERT_FALSE(usable);
   EXPECT_EQ(usable.error().message,
             target.string() + " holds 000001.png, which no earlier run wrote; give a new or empty folder");
@@ -144,7 +194,7 @@ TEST(StagedOutput, AFolderHoldingAnythingElseIsRefusedAndLeftAlone) {
 
 TEST(StagedOutput, AFolderOfItsOwnIsNeededNotTheCurrentOrTheRoot) {
   for (const char* target : {".", "..", "/", "frames/.."}) {
-    const HostStatus usable = StagedOutput::check_target(target, OutputKind::folder, FrameFiles::is_file_name);
+    const HostStatus usable = StagedOutput::check_target(target, OutputKind::folder, FrameFiles::is_earlier_file);
     ASSERT_FALSE(usable) << target;
     EXPECT_EQ(usable.error().message, std::string(target) + " names no file or folder of its own; give one inside it");
   }

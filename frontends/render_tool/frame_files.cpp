@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "files/new_file.h"
+#include "files/png_file.h"
 
 namespace outro {
 
@@ -20,6 +21,10 @@ bool FrameFiles::is_file_name(std::string_view name) {
   const std::string_view digits = name.substr(0, name.size() - 4);
   return digits.size() >= 6 &&
          std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+bool FrameFiles::is_earlier_file(int folder_fd, std::string_view name) {
+  return is_file_name(name) && is_indexed_png_of_ours(folder_fd, name);
 }
 
 HostStatus FrameFiles::write(std::uint64_t index, std::span<const std::uint8_t> png) {
