@@ -23,14 +23,38 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t larges
 
 }  // namespace
 
-HostError refusal(const SettingName& setting, SettingSource source, std::string_view value) {
-  const std::string quoted = "\"" + std::string(value) + "\"";
-  if (source == SettingSource::environment || source == SettingSource::url) {
-    const std::string name =
-        source == SettingSource::url ? "the URL's " + std::string(setting.parameter) : std::string(setting.variable);
-    return {name + " must be " + std::string(setting.expected) + ", not " + quoted};
+std::string quoted_value(std::string_view value) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown = "\"";
+  for (const char c : value.substr(0, kShownValueBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    } else {
+      shown += c;
+    }
   }
-  return {std::string(setting.option) + ": expected " + std::string(setting.expected) + " (got " + quoted + ")"};
+  shown += '"';
+  if (value.size() > kShownValueBytes) shown += "... (" + std::to_string(value.size()) + " bytes)";
+  return shown;
+}
+
+HostError refusal(std::string_view name, std::string_view expected, std::string_view value) {
+  return {std::string(name) + " must be " + std::string(expected) + ", not " + quoted_value(value)};
+}
+
+HostError refusal(const SettingName& setting, SettingSource source, std::string_view value) {
+  switch (source) {
+    case SettingSource::environment: return refusal(setting.variable, setting.expected, value);
+    case SettingSource::command_line: return refusal(setting.option, setting.expected, value);
+    case SettingSource::url: break;
+  }
+  return refusal("the URL's " + std::string(setting.parameter), setting.expected, value);
 }
 
 HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/host_result.h"
@@ -15,7 +16,7 @@ namespace outro {
 struct SettingName {
   std::string_view variable;        // outro's environment variable
   std::string_view option;          // outro-render's option; empty where it has none
-  std::string_view expected;        // completes "must be ..." and "expected ..."
+  std::string_view expected;        // completes "must be ..."
   std::string_view parameter = {};  // the web page's URL parameter; empty where it has none
 };
 
@@ -31,8 +32,9 @@ constexpr bool ends_with_number(std::string_view text, std::uint32_t number) {
   return text.empty() || text.back() < '0' || text.back() > '9';
 }
 static_assert(ends_with_number(kStartTicksSetting.expected, kLargestStartTick));
-inline constexpr SettingName kSpeedSetting{"OUTRO_SPEED", "--speed",
-                                           "pixel stores per second (a positive whole number) or max", "speed"};
+inline constexpr SettingName kSpeedSetting{
+    "OUTRO_SPEED", "--speed", "pixel stores per second (a whole number from 1 to 18446744073709551615) or max",
+    "speed"};
 inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
 inline constexpr SettingName kCrtSetting{"OUTRO_CRT", "--crt", "0 or 1", "crt"};
 inline constexpr SettingName kLoopSetting{"OUTRO_LOOP", "", "0 or 1", "loop"};
@@ -42,9 +44,16 @@ inline constexpr SettingName kWindowIdSetting{"XSCREENSAVER_WINDOW", "--window-i
 // Where a value came from: the refusal names the setting as the user gave it.
 enum class SettingSource { environment, command_line, url };
 
-// "OUTRO_SPEED must be ..., not "x"", "--speed: expected ... (got "x")" or "the URL's speed must
-// be ..., not "x"".
+// One wording for every refusal of a value, in both programs and the page: "OUTRO_SPEED must be
+// ..., not "x"", "--speed must be ..., not "x"" or "the URL's speed must be ..., not "x"".
 HostError refusal(const SettingName& setting, SettingSource source, std::string_view value);
+// "NAME must be EXPECTED, not "VALUE"", the value as quoted_value shows it.
+HostError refusal(std::string_view name, std::string_view expected, std::string_view value);
+// A value given by the user as a refusal shows it: in double quotes, control characters, quotes
+// and backslashes escaped (\x00, \", \\), and cut after kShownValueBytes bytes with its length
+// said, so that a line stays readable whatever was given.
+inline constexpr std::size_t kShownValueBytes = 60;
+std::string quoted_value(std::string_view value);
 
 // Decimal digits only (leading zeros allowed), below the ticks of a day.
 HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source);

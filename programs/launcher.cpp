@@ -86,8 +86,22 @@ HostResult<HostSettings> read_settings() {
     if (!parsed) return refusal(kRendererSetting, SettingSource::environment, renderer);
     settings.renderer = *parsed;
   }
-  if (const char* dir = env("OUTRO_SNAPSHOTS")) settings.snapshot_directory = dir;
+  if (const char* dir = env("OUTRO_SNAPSHOTS")) {
+    // Set for a live show it would do nothing: said rather than ignored.
+    if (settings.display != "offscreen") {
+      return HostError{"OUTRO_SNAPSHOTS needs OUTRO_DISPLAY=offscreen: snapshots are made off-screen only"};
+    }
+    settings.snapshot_directory = dir;
+  }
   return settings;
+}
+
+// The current folder by its full path, as the credits' error lines then name it ("." says
+// nothing); "." where it has no name any more (removed meanwhile).
+std::filesystem::path current_folder() {
+  std::error_code unnamed;
+  std::filesystem::path folder = std::filesystem::current_path(unnamed);
+  return unnamed ? std::filesystem::path(".") : folder;
 }
 
 void report_error_line(const ShowOutcome& outcome) {
@@ -98,7 +112,7 @@ int run_off_screen(const HostSettings& settings) {
   OffscreenOptions options;
   options.start_ticks = start_ticks_or_now(settings.start_ticks);
   options.stores_per_second = settings.stores_per_second;
-  if (settings.credits_directory) options.credits_directory = *settings.credits_directory;
+  options.credits_directory = settings.credits_directory.value_or(current_folder());
   // Snapshots in the making are removed when a signal ends the run, as outro-render's outputs are.
   std::optional<RunInterrupt> interrupt;
   if (settings.snapshot_directory) {
@@ -198,7 +212,7 @@ int run_program(std::span<const char* const> arguments) {
                  why.c_str());
     return kUsageStatus;
   }
-  return run_live(*front_end, *settings, settings->credits_directory.value_or("."));
+  return run_live(*front_end, *settings, settings->credits_directory.value_or(current_folder()));
 }
 
 }  // namespace outro

@@ -179,7 +179,7 @@ TEST_P(OutroOnBadCredits, OffScreenExitsWithTheErrorAndOneLine) {
   const ProgramRun run = run_program({kOutro}, prepared.directory, box, options);
   record("outro", c.name, run);
 
-  expect_outcome("outro", run, c, ".");  // the standard-error line names the working folder "."
+  expect_outcome("outro", run, c, fs::canonical(prepared.directory));  // the working folder by its full path
   EXPECT_EQ(testing::folder_listing(box.credits), before);
 }
 

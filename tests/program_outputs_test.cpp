@@ -335,8 +335,19 @@ std::vector<Case> cases() {
          box.root.write("work/frames/000001.png", "mine too");
          return box.run(box.render_command({"--frames", box.at("frames")}));
        },
-       2, "outro-render: --frames: W/frames holds notes.txt, which no earlier run wrote; give a new or empty folder",
+       2, "outro-render: --frames: W/frames holds *, which no earlier run wrote; give a new or empty folder",
        only({"frames/", "frames/000001.png", "frames/notes.txt"})},
+      {"a user's own 000000.png in a --frames folder is refused, not taken for a frame", false,
+       [](Box& box) {
+         fs::create_directory(box.at("frames"));
+         box.root.write("work/frames/000000.png", "my own picture");
+         return box.run(box.render_command({"--frames", box.at("frames")}));
+       },
+       2, "outro-render: --frames: W/frames holds 000000.png, which no earlier run wrote; give a new or empty folder",
+       [](const Box& box) {
+         only({"frames/", "frames/000000.png"})(box);
+         EXPECT_EQ(file_bytes(box.at("frames/000000.png")), "my own picture");
+       }},
       {"--frames and --snapshots into one folder", false,
        [](Box& box) {
          return box.run(box.render_command({"--frames", box.at("both"), "--snapshots", box.at("both/")}));
@@ -470,7 +481,7 @@ std::vector<Case> cases() {
        [](Box& box) {
          return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3204x2403"}));
        },
-       2, "outro-render: --size: expected WxH with a 4:3 aspect, at most 3200x2400, e.g. 1280x960 (got \"3204x2403\")",
+       2, "outro-render: --size must be WxH with a 4:3 aspect, at most 3200x2400, e.g. 1280x960, not \"3204x2403\"",
        only({})},
   };
 }

@@ -88,7 +88,7 @@ TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {
       {"--frames d --start-ticks -1", "--start-ticks"},
       {"--frames d --speed 0", "--speed"},
       {"--frames d --speed fast", "--speed"},
-      {"--frames d --colour", "unknown option --colour"},
+      {"--frames d --colour", "unknown option \"--colour\""},
       {"--frames d extra", "unexpected argument \"extra\""},
   };
   for (const auto& [line, message] : cases) {

@@ -52,10 +52,10 @@ TEST(SaverArguments, ABadWindowIdIsRefusedWhereItWasGiven) {
        "XSCREENSAVER_WINDOW must be a window id in hex (0x...) or decimal digits, not \"window\""},
       {{"--window-id", "0xzz"},
        "0x2a",
-       "--window-id: expected a window id in hex (0x...) or decimal digits (got \"0xzz\")"},
+       "--window-id must be a window id in hex (0x...) or decimal digits, not \"0xzz\""},
       {{"--root", "--window-id"},
        nullptr,
-       "--window-id: expected a window id in hex (0x...) or decimal digits (got \"\")"},
+       "--window-id must be a window id in hex (0x...) or decimal digits, not \"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

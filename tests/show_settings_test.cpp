@@ -117,23 +117,52 @@ TEST(ShowSettings, WindowIdsAreHexOrDecimalAndNeverZero) {
     if (got.ok()) {
       EXPECT_EQ(*got, *s.value);
     } else {
-      EXPECT_EQ(got.error().message, "--window-id: expected a window id in hex (0x...) or decimal digits (got \"" +
-                                         std::string(s.text) + "\")");
+      EXPECT_EQ(got.error().message, "--window-id must be a window id in hex (0x...) or decimal digits, not \"" +
+                                         std::string(s.text) + "\"");
     }
   }
   EXPECT_EQ(read_window_id("none", SettingSource::environment).error().message,
             "XSCREENSAVER_WINDOW must be a window id in hex (0x...) or decimal digits, not \"none\"");
 }
 
-TEST(ShowSettings, RefusalsNameTheSettingAsTheUserGaveIt) {
+TEST(ShowSettings, RefusalsNameTheSettingAsTheUserGaveItInOneWording) {
   EXPECT_EQ(refusal(kStartTicksSetting, SettingSource::environment, "x").message,
             "OUTRO_START_TICKS must be a tick count from 0 to 1573039, not \"x\"");
   EXPECT_EQ(refusal(kStartTicksSetting, SettingSource::command_line, "x").message,
-            "--start-ticks: expected a tick count from 0 to 1573039 (got \"x\")");
+            "--start-ticks must be a tick count from 0 to 1573039, not \"x\"");
   EXPECT_EQ(refusal(kSpeedSetting, SettingSource::environment, "0").message,
-            "OUTRO_SPEED must be pixel stores per second (a positive whole number) or max, not \"0\"");
+            "OUTRO_SPEED must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, "
+            "not \"0\"");
   EXPECT_EQ(refusal(kSpeedSetting, SettingSource::url, "fast").message,
-            "the URL's speed must be pixel stores per second (a positive whole number) or max, not \"fast\"");
+            "the URL's speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, "
+            "not \"fast\"");
+}
+
+// The largest speed the message states is taken; one more is refused.
+TEST(ShowSettings, TheSpeedsLimitIsTheOneItsMessageStates) {
+  EXPECT_EQ(read_speed("18446744073709551615", SettingSource::environment).value(), 18446744073709551615u);
+  EXPECT_FALSE(read_speed("18446744073709551616", SettingSource::environment));
+}
+
+// A refusal shows the value readably whatever it holds: escaped, and cut with its length said.
+TEST(ShowSettings, RefusedValuesAreQuotedEscapedAndCut) {
+  const std::string long_value(100'000, '7');
+  const struct {
+    std::string value;
+    std::string shown;
+  } cases[] = {
+      {"fast", "\"fast\""},
+      {std::string("0\0", 2), "\"0\\x00\""},
+      {"a \"b\" \\c\td\x7f", "\"a \\\"b\\\" \\\\c\\x09d\\x7f\""},
+      {long_value, "\"" + std::string(kShownValueBytes, '7') + "\"... (100000 bytes)"},
+      {"\xc3\xa9", "\"\xc3\xa9\""},  // UTF-8 as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(quoted_value(c.value), c.shown);
+  }
+  const std::string line = refusal(kStartTicksSetting, SettingSource::url, std::string("0\0", 2)).message;
+  EXPECT_EQ(line.find('\0'), std::string::npos) << "a NUL would end the page's message there";
 }
 
 // The README quotes the largest start tick by hand; the settings, the help and the manual pages take
@@ -183,14 +212,15 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
        {"-root"}},
       {"XSCREENSAVER_WINDOW",
        "0x2a",
-       "outro: --window-id: expected a window id in hex (0x...) or decimal digits (got \"0x\")\n",
+       "outro: --window-id must be a window id in hex (0x...) or decimal digits, not \"0x\"\n",
        {"-root", "--window-id", "0x"}},
       {"OUTRO_HOLD", " 0", "outro: OUTRO_HOLD must be 0 or 1, not \" 0\"\n"},
       {"OUTRO_CRT", "yes", "outro: OUTRO_CRT must be 0 or 1, not \"yes\"\n"},
       {"OUTRO_START_TICKS", "1573040",
        "outro: OUTRO_START_TICKS must be a tick count from 0 to 1573039, not \"1573040\"\n"},
       {"OUTRO_SPEED", "fast",
-       "outro: OUTRO_SPEED must be pixel stores per second (a positive whole number) or max, not \"fast\"\n"},
+       "outro: OUTRO_SPEED must be pixel stores per second (a whole number from 1 to 18446744073709551615) or "
+       "max, not \"fast\"\n"},
       {"OUTRO_DISPLAY", "tv", "outro: OUTRO_DISPLAY must be window, terminal or offscreen, not \"tv\"\n"},
   };
   for (const auto& c : cases) {
@@ -198,6 +228,19 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
     const testing::ProgramRun run = run_outro({{c.variable, c.value}}, c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.line);
+  }
+}
+
+TEST(OutroSettings, AHugeValueIsCutAndSnapshotsOutsideTheOffScreenRunAreRefused) {
+  const testing::ProgramRun huge = run_outro({{"OUTRO_START_TICKS", std::string(100'000, '7')}});
+  EXPECT_EQ(huge.status, 2);
+  EXPECT_EQ(huge.err, "outro: OUTRO_START_TICKS must be a tick count from 0 to 1573039, not \"" +
+                          std::string(kShownValueBytes, '7') + "\"... (100000 bytes)\n");
+  for (const std::optional<std::string>& display : {std::optional<std::string>("window"), {"terminal"}, {}}) {
+    SCOPED_TRACE(display.value_or("(unset)"));
+    const testing::ProgramRun run = run_outro({{"OUTRO_DISPLAY", display}, {"OUTRO_SNAPSHOTS", "shots"}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "outro: OUTRO_SNAPSHOTS needs OUTRO_DISPLAY=offscreen: snapshots are made off-screen only\n");
   }
 }
 

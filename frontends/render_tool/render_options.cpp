@@ -63,10 +63,9 @@ HostError needs_a_value(std::string_view name) { return {std::string(name) + " n
 // Applies one option with its value.
 HostStatus apply(RenderOptions& options, std::string_view name, std::string_view value) {
   if (value.empty()) return needs_a_value(name);
-  const std::string quoted = " (got \"" + std::string(value) + "\")";
   if (name == "--video") {
     const auto format = format_of(value);
-    if (!format) return HostError{"--video: the file name must end in .mp4, .mkv, .webm or .gif" + quoted};
+    if (!format) return refusal(name, "a file name ending in .mp4, .mkv, .webm or .gif", value);
     options.video = std::filesystem::path(value);
     options.video_format = *format;
   } else if (name == "--frames") {
@@ -77,12 +76,15 @@ HostStatus apply(RenderOptions& options, std::string_view name, std::string_view
     options.credits_directory = std::filesystem::path(value);
   } else if (name == "--fps") {
     options.fps = parse_fps(value);
-    if (!options.fps) return HostError{"--fps: expected frames per second N or N/D, at most 1000" + quoted};
+    if (!options.fps) return refusal(name, "frames per second N or N/D, at most 1000", value);
   } else if (name == "--size") {
     const std::optional<Size> size = parse_size(value);
-    if (!size)
-      return HostError{"--size: expected WxH with a 4:3 aspect, at most " + std::to_string(kLargestWidth) + "x" +
-                       std::to_string(kLargestHeight) + ", e.g. 1280x960" + quoted};
+    if (!size) {
+      return refusal(name,
+                     "WxH with a 4:3 aspect, at most " + std::to_string(kLargestWidth) + "x" +
+                         std::to_string(kLargestHeight) + ", e.g. 1280x960",
+                     value);
+    }
     options.width = size->width;
     options.height = size->height;
   } else if (name == "--start-ticks") {
@@ -118,7 +120,7 @@ HostResult<RenderCommandLine> parse_render_command_line(std::span<const std::str
       result.version = true;
       return result;
     }
-    if (!arg.starts_with("--")) return HostError{"unexpected argument \"" + std::string(arg) + "\"; try --help"};
+    if (!arg.starts_with("--")) return HostError{"unexpected argument " + quoted_value(arg) + "; try --help"};
     if (arg == kCrtSetting.option) {
       result.options.crt = true;
       continue;
@@ -126,7 +128,7 @@ HostResult<RenderCommandLine> parse_render_command_line(std::span<const std::str
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     if (std::find(kValuedOptions.begin(), kValuedOptions.end(), name) == kValuedOptions.end()) {
-      return HostError{"unknown option " + std::string(name) + "; try --help"};
+      return HostError{"unknown option " + quoted_value(name) + "; try --help"};
     }
     if (equals == std::string_view::npos && i + 1 == args.size()) return needs_a_value(name);
     const HostStatus applied =

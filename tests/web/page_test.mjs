@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, truncateSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -267,7 +267,8 @@ describe("bad credits files", () => {
       const state = await pageState(page);
       assert.equal(state.exitStatus, String(c.error), c.name);
       const nativeLine = expected.stderr.trim().split("\n").at(-1);
-      assert.equal(state.message, nativeLine.replace(' in .)', " in /visitor)"), c.name);
+      // The native line names its working folder by its full path, the page the visitor's file's.
+      assert.equal(state.message, nativeLine.replace(` in ${realpathSync(folder)})`, " in /visitor)"), c.name);
       assertSameSnapshots(await pageSnapshots(page), expected.snapshots);
     }
     await closeTab(page);
@@ -660,8 +661,9 @@ describe("URL settings", () => {
   const bad = [
     { query: "?ticks=1573040", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "1573040"' },
     { query: "?ticks=-1", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "-1"' },
-    { query: "?speed=0", message: 'the URL\'s speed must be pixel stores per second (a positive whole number) or max, not "0"' },
-    { query: "?speed=fast", message: 'the URL\'s speed must be pixel stores per second (a positive whole number) or max, not "fast"' },
+    { query: "?ticks=0%00", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "0\\x00"' },
+    { query: "?speed=0", message: 'the URL\'s speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, not "0"' },
+    { query: "?speed=fast", message: 'the URL\'s speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, not "fast"' },
     { query: "?loop=yes", message: 'the URL\'s loop must be 0 or 1, not "yes"' },
   ];
   for (const c of bad) {
