@@ -18,6 +18,9 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfData = 26;  // Ctrl-Z
 constexpr int kTrailingEmptyEntries = 27;
+// The most credits a show takes, as the web page's file limit: more is out of memory (error 7) at
+// once rather than a host's memory and minutes spent on a list nobody reads to its end.
+constexpr std::size_t kMostCreditsBytes = 32 << 20;
 
 // Out of memory while the list grows or a line is stored becomes run-time error 7.
 template <typename Action>
@@ -72,6 +75,10 @@ class CreditsReader {
     if (!got) raise_error(error_number_for(got.error().error), sites::credits_read, got.error().detail);
     count_ = *got;
     end_of_file_ = count_ == 0;
+    read_bytes_ += count_;
+    if (read_bytes_ > kMostCreditsBytes) {
+      raise_error(ErrorNumber::out_of_memory, sites::credits_store, "out of memory");
+    }
   }
 
   DosFile& file_;
@@ -79,6 +86,7 @@ class CreditsReader {
   std::array<std::uint8_t, kBufferBytes> buffer_{};
   std::size_t count_ = 0;
   std::size_t next_ = 0;
+  std::size_t read_bytes_ = 0;
   bool end_of_file_ = false;
 };
 

@@ -99,6 +99,8 @@ TEST(CreditsLoader, FailuresCloseTheFileAndLeaveNoList) {
   std::string lines_32740, lines_32768;
   for (int i = 0; i < 32740; ++i) lines_32740 += "x\r\n";
   for (int i = 0; i < 32768; ++i) lines_32768 += "x\r";
+  std::string lines_of_32700;  // 1,100 of them: 36 MB
+  for (int i = 0; i < 1100; ++i) lines_of_32700 += std::string(32700, 'x') + "\r\n";
   const struct {
     const char* what;
     std::string bytes;
@@ -106,11 +108,15 @@ TEST(CreditsLoader, FailuresCloseTheFileAndLeaveNoList) {
     std::uint32_t site;  // the pgm-ctr number of the report
   } cases[] = {
       {"empty file", "", 62, 1405},
-      {"Ctrl-Z first", "\x1a" "A\r\n", 62, 1405},
+      {"Ctrl-Z first",
+       "\x1a"
+       "A\r\n",
+       62, 1405},
       {"line of 32,751 bytes", std::string(32751, 'L') + "\r\n", 15, 1421},
       {"long line after short ones", "a\r\nb\r\n" + std::string(40000, 'L'), 15, 1421},
       {"32,740 lines: the empty entries pass index 32,767", lines_32740, 9, 1493},
       {"32,768 lines: the line counter wraps", lines_32768, 9, 1467},
+      {"more than 32 MiB", lines_of_32700, 7, 1421},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
