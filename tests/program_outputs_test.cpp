@@ -426,6 +426,12 @@ std::vector<Case> cases() {
        },
        2, "outro-render: cannot write the video W/show.mp4: ffmpeg failed with exit status 1: Conversion failed!",
        only({})},
+      {"ffmpeg ending quietly in the middle of the stream", false,
+       [](Box& box) {
+         return box.run(box.render_command({"--video", box.at("show.mp4")}),
+                        with_ffmpeg_stand_in(box, "head -c 300000 >/dev/null; exit 0"));
+       },
+       2, "outro-render: cannot write the video W/show.mp4: ffmpeg ended before it had read every frame", only({})},
       {"ffmpeg killed in the middle of the stream", false,
        [](Box& box) {
          return box.run(box.render_command({"--video", box.at("show.mp4")}),

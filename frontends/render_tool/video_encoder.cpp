@@ -155,7 +155,7 @@ int VideoEncoder::wait_for_child() {
 
 HostStatus VideoEncoder::finish() {
   if (child_ < 0) return failure("ffmpeg is not running");
-  stream_->close();
+  const bool sent = stream_->close();
   stream_.reset();
   const int status = wait_for_child();
   if (status < 0) return failure(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
@@ -163,8 +163,9 @@ HostStatus VideoEncoder::finish() {
   // At -loglevel error ffmpeg says nothing unless something failed; ffmpeg 5 exits with status 0
   // even when its last writes failed (a full disk), having said so.
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    if (message.empty()) return {};
-    return failure("ffmpeg reported: " + message);
+    if (!message.empty()) return failure("ffmpeg reported: " + message);
+    if (!sent) return failure("ffmpeg ended before it had read every frame");
+    return {};
   }
   const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
                                             : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
