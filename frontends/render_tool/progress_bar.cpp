@@ -6,7 +6,7 @@
 
 namespace outro {
 
-std::string format_progress(double done_seconds, double length_seconds, std::uint64_t frames, double rate,
+std::string format_progress(double done_seconds, double length_seconds, std::uint64_t frames, double rate, bool settled,
                             int bar_width) {
   const double fraction = length_seconds > 0 ? std::clamp(done_seconds / length_seconds, 0.0, 1.0) : 1.0;
   const int filled = static_cast<int>(fraction * bar_width);
@@ -15,10 +15,12 @@ std::string format_progress(double done_seconds, double length_seconds, std::uin
   std::snprintf(numbers, sizeof numbers, " %6.1f / %.1f s  %6llu frames  %5.1fx", done_seconds, length_seconds,
                 static_cast<unsigned long long>(frames), rate);
   line += numbers;
-  if (rate > 0) {
+  if (settled && rate > 0) {
     const long left = std::lround(std::max(0.0, length_seconds - done_seconds) / rate);
     std::snprintf(numbers, sizeof numbers, "  %ld:%02ld left", left / 60, left % 60);
     line += numbers;
+  } else if (done_seconds < length_seconds) {
+    line += "  -:-- left";
   }
   return line;
 }
@@ -39,12 +41,15 @@ void ProgressBar::finish(Nanos done, std::uint64_t frames) {
 }
 
 void ProgressBar::draw(Nanos done, std::uint64_t frames) {
-  const double wall_seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+  const Clock::duration wall = Clock::now() - started_;
+  const double wall_seconds = std::chrono::duration<double>(wall).count();
   const double done_seconds = std::chrono::duration<double>(done).count();
   const double rate = wall_seconds > 0 ? done_seconds / wall_seconds : 0.0;
   // \r back to the line's start, \033[K clears what a longer line left.
-  std::fprintf(out_, "\r%s\033[K", format_progress(done_seconds, std::chrono::duration<double>(length_).count(),
-                                                     frames, rate).c_str());
+  std::fprintf(out_, "\r%s\033[K",
+               format_progress(done_seconds, std::chrono::duration<double>(length_).count(), frames, rate,
+                               wall >= kSettle || done >= length_)
+                   .c_str());
   std::fflush(out_);
 }
 
