@@ -16,6 +16,7 @@
   const message = byId("message");
   const playAgain = byId("play-again");
   const pauseButton = byId("pause");
+  const crtButton = byId("crt");
   const embedControl = byId("embed-control");
   const recordButton = byId("record");
   const fileInput = byId("credits-file");
@@ -27,6 +28,10 @@
   const credits = window.outroCredits;
 
   let breakPresses = 0;
+  // The monitor look, drawn by the show's code at the canvas's device pixels. Only outro-crt.js,
+  // loaded for ?crt=1, holds it: from the sharp program the button loads the page with ?crt=1.
+  const crtProgram = parameters.get("crt") === "1";
+  let crt = false;
   // The show's clock stands still while paused; pausedMs is the time it stood still before.
   let pausedMs = 0;
   let pausedSince = null;  // page clock when the pause began; null while the show runs
@@ -258,6 +263,16 @@
     else if (pausedByHiding) setPaused(false);
   });
   byId("full-screen").addEventListener("click", toggleFullScreen);
+  crtButton.addEventListener("click", () => {
+    if (!crtProgram) {
+      const withLook = new URLSearchParams(location.search);
+      withLook.set("crt", "1");
+      location.search = withLook.toString();
+      return;
+    }
+    setCrt(!crt);
+    wake();
+  });
   byId("break").addEventListener("click", pressBreak);
   byId("reload").addEventListener("click", () => location.reload());
   playAgain.addEventListener("click", () => requestPlay(kPlayAgain));
@@ -289,6 +304,11 @@
     playFile(event.dataTransfer.files[0]);
   });
 
+  function setCrt(on) {
+    crt = on;
+    crtButton.setAttribute("aria-pressed", String(on));
+  }
+
   function hex(bytes) {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
   }
@@ -302,6 +322,15 @@
     },
 
     clockMs: () => (pausedSince ?? performance.now()) - pausedMs,
+
+    crt: () => crt,
+    setCrt,
+    // The canvas's 4:3 place in device pixels, at most 1600 wide (the look's cost grows with it).
+    picturePixels() {
+      const box = canvas.getBoundingClientRect();
+      const scale = Math.min(window.devicePixelRatio || 1, 1600 / Math.max(box.width, 1));
+      return [Math.max(1, Math.round(box.width * scale)), Math.max(1, Math.round(box.height * scale))];
+    },
 
     // Resolves after `ms` of the page's timers (none while paused, none for a negative `ms`), or
     // at once when woken.
@@ -452,7 +481,7 @@
   };
 
   const program = document.createElement("script");
-  program.src = "outro.js";
+  program.src = crtProgram ? "outro-crt.js" : "outro.js";
   program.async = true;
   program.onerror = () => fail("The show's program (outro.js) could not be loaded: the page's folder is " +
                                "incomplete or the connection broke. Reloading tries again.");

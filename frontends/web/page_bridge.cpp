@@ -25,6 +25,16 @@ EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height, int
 
 EM_JS(double, js_clock_ms, (), { return Module.outroPage.clockMs(); });
 
+EM_JS(int, js_crt_on, (), { return Module.outroPage.crt() ? 1 : 0; });
+
+EM_JS(void, js_set_crt, (int on), { Module.outroPage.setCrt(on !== 0); });
+
+// Width and height in one number: width * 65536 + height.
+EM_JS(int, js_picture_pixels, (), {
+  const [width, height] = Module.outroPage.picturePixels();
+  return width * 65536 + height;
+});
+
 EM_ASYNC_JS(void, js_wait, (double ms), { await Module.outroPage.wait(ms); });
 
 EM_JS(int, js_take_break_presses, (), { return Module.outroPage.takeBreakPresses(); });
@@ -75,6 +85,16 @@ void show_frame(std::span<const std::uint8_t> rgba, int width, int height, int f
 }
 
 double clock_ms() { return js_clock_ms(); }
+
+bool crt_on() { return js_crt_on() != 0; }
+
+void set_crt(bool on) { js_set_crt(on ? 1 : 0); }
+
+void picture_pixels(int& width, int& height) {
+  const int both = js_picture_pixels();
+  width = both / 65536;
+  height = both % 65536;
+}
 
 void wait(double ms) { js_wait(ms); }
 

@@ -20,6 +20,12 @@ std::optional<std::string> parameter(const char* name);
 // (all of it when its size changes).
 void show_frame(std::span<const std::uint8_t> rgba, int width, int height, int first_row, int end_row);
 
+// The monitor look: whether the visitor has it on (the page's button; `set_crt` sets it, as ?crt=1
+// does at the start), and the device pixels of the canvas's 4:3 place, which the look draws.
+bool crt_on();
+void set_crt(bool on);
+void picture_pixels(int& width, int& height);
+
 // The show's clock in milliseconds: the page's clock without the time the show stood paused (by
 // the visitor, or while the page was hidden).
 double clock_ms();

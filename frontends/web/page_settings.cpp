@@ -23,6 +23,11 @@ HostResult<PageSettings> read_page_settings() {
     if (!loop) return loop.error();
     settings.loop = *loop;
   }
+  if (const auto text = page::parameter(kCrtSetting.parameter.data())) {
+    auto crt = read_on_off(kCrtSetting, *text, SettingSource::url);
+    if (!crt) return crt.error();
+    settings.crt = *crt;
+  }
   settings.snapshots = page::parameter("snapshots") == "1";
   return settings;
 }

@@ -15,6 +15,7 @@ struct PageSettings {
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool snapshots = false;  // ?snapshots=1 lists every snapshot moment in the page
   bool loop = false;       // ?loop=1 plays the show again after a pause, as OUTRO_LOOP=1 does
+  bool crt = false;        // ?crt=1: the monitor look (page_look.h; the page's button switches it)
 };
 
 HostResult<PageSettings> read_page_settings();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frontends/web/page_bridge.h"
+#include "frontends/web/page_look.h"
 
 namespace outro {
 
@@ -29,11 +30,18 @@ void WebFrontEnd::poll_keys(Keyboard& keyboard) {
 }
 
 void WebFrontEnd::present(const FinishedFrame& frame) {
-  if (!frame.changed()) return;
+  const bool switched = page::crt_on() != crt_;
+  if (switched) {
+    crt_ = !crt_;
+    rgba_ = PictureImage(kRgba32, page_look(crt_));
+  }
+  if (!frame.changed() && !switched && !rgba_.settling()) return;
+  int width = 0, height = 0;  // the native size
+  if (crt_) page::picture_pixels(width, height);
   // Only what was drawn goes into the canvas (a cursor blink: its cell's rows).
   int first_row = rgba_.height();
   int end_row = 0;
-  for (const PixelRect& drawn : rgba_.update(picture_frame_of(frame))) {
+  for (const PixelRect& drawn : rgba_.update(picture_frame_of(frame), width, height)) {
     first_row = std::min(first_row, drawn.y);
     end_row = std::max(end_row, drawn.y + drawn.height);
   }

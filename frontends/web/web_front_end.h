@@ -17,13 +17,17 @@ class WebFrontEnd final : public FrontEnd {
 
   Nanos now() override;
   void poll_keys(Keyboard& keyboard) override;
-  bool wants_every_refresh() const override { return false; }
+  // With the monitor look, every refresh while its afterglow fades on a still picture.
+  bool wants_every_refresh() const override { return rgba_.settling(); }
   void present(const FinishedFrame& frame) override;
   void sleep_until(Nanos t) override;
 
  private:
   double origin_ms_;
-  PictureImage rgba_{kRgba32};  // the picture at its native size: the page scales it to 4:3
+  // The picture at its native size, which the page scales to 4:3; with the monitor look at the
+  // canvas's device pixels.
+  PictureImage rgba_{kRgba32};
+  bool crt_ = false;
 };
 
 }  // namespace outro

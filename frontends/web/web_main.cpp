@@ -78,6 +78,7 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
 // With ?loop=1 the show plays again on its own after a pause, the clock running on, until the
 // visitor asks for a play, which starts the loop anew.
 int play_on_request(const PageSettings& settings) {
+  page::set_crt(settings.crt);
   WebFrontEnd front_end;
   std::optional<PageSnapshots> snapshots;  // one set per play, numbered from 0001
   if (settings.snapshots) snapshots.emplace();
