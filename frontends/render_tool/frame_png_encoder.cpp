@@ -18,9 +18,9 @@ IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height) {
   return scaled;
 }
 
-int frame_threads(int width, int height) {
-  const std::size_t picture_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  return static_cast<int>(std::clamp<std::size_t>(kWorkingPictureBytes / picture_bytes, 1, available_cores()));
+int frame_threads(int width, int height, bool crt) {
+  const std::size_t picture_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (crt ? 3 : 1);
+  return static_cast<int>(std::clamp<std::size_t>(kWorkingPictureBytes / (2 * picture_bytes), 1, available_cores()));
 }
 
 FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write, bool crt)

@@ -20,10 +20,11 @@ namespace outro {
 // The picture as a frame file shows it: palette indices at width x height.
 IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height);
 
-// Threads for frames of width x height: one per core, fewer where their pictures (one each while
-// it encodes) would take more than kWorkingPictureBytes.
+// Threads for frames of width x height: one per core, fewer where the frames in work (at most twice
+// as many as threads, each a picture of a byte a pixel, or with the monitor look three) would take
+// more than kWorkingPictureBytes.
 inline constexpr std::size_t kWorkingPictureBytes = std::size_t{256} << 20;
-int frame_threads(int width, int height);
+int frame_threads(int width, int height, bool crt);
 
 class FramePngEncoder {
  public:

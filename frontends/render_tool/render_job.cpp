@@ -131,7 +131,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     if (!opened) return fail(with_option("--frames", opened.error()));
     frame_files.emplace(std::move(opened).value());
     frame_encoder.emplace(
-        options.width, options.height, frame_threads(options.width, options.height),
+        options.width, options.height, frame_threads(options.width, options.height, options.crt),
         [&](std::uint64_t index, std::span<const std::uint8_t> png) { return frame_files->write(index, png); },
         options.crt);
   }
