@@ -68,13 +68,28 @@ std::optional<std::filesystem::path> find_ffmpeg() {
   }
 }
 
-std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, int width, int height,
-                                          FrameRate rate) {
-  std::vector<std::string> args = {"-hide_banner", "-nostats", "-loglevel", "error", "-y",
-                                   "-f", "rawvideo", "-pixel_format", "rgb24",
-                                   "-video_size", std::to_string(width) + "x" + std::to_string(height),
-                                   "-framerate", std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator),
-                                   "-i", "pipe:0", "-an"};
+StreamPixels stream_pixels(VideoFormat format, bool crt) {
+  return format == VideoFormat::gif && !crt ? StreamPixels::pal8 : StreamPixels::rgb24;
+}
+
+std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, StreamPixels pixels, int width,
+                                          int height, FrameRate rate) {
+  std::vector<std::string> args = {"-hide_banner",
+                                   "-nostats",
+                                   "-loglevel",
+                                   "error",
+                                   "-y",
+                                   "-f",
+                                   "rawvideo",
+                                   "-pixel_format",
+                                   pixels == StreamPixels::pal8 ? "pal8" : "rgb24",
+                                   "-video_size",
+                                   std::to_string(width) + "x" + std::to_string(height),
+                                   "-framerate",
+                                   std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator),
+                                   "-i",
+                                   "pipe:0",
+                                   "-an"};
   for (std::string& arg : codec_arguments(format)) args.push_back(std::move(arg));
   args.push_back(output);
   return args;
@@ -112,8 +127,8 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
   // ffmpeg writes through descriptor 3, the file created here, and reopens it by that name to
   // move the index to the front: no name in a folder is ever opened by ffmpeg.
   constexpr int kOutputFd = 3;
-  std::vector<std::string> args =
-      ffmpeg_arguments("file:/proc/self/fd/" + std::to_string(kOutputFd), format, width, height, rate);
+  std::vector<std::string> args = ffmpeg_arguments("file:/proc/self/fd/" + std::to_string(kOutputFd), format,
+                                                   stream_pixels(format, crt), width, height, rate);
   args.insert(args.begin(), ffmpeg.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -131,7 +146,7 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
     return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned.error));
   }
   child_ = spawned.pid;
-  stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_, crt);
+  stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_, crt, stream_pixels(format, crt));
   return {};
 }
 

@@ -22,11 +22,14 @@ namespace outro {
 // The ffmpeg program found on PATH, if any.
 std::optional<std::filesystem::path> find_ffmpeg();
 
-// ffmpeg's arguments (after the program name) for raw rgb24 frames of width x height at `rate` on
-// standard input, encoded as `format` into `output` (an ffmpeg URL such as "file:NAME"; the
+// The pixels a video's frames go to ffmpeg in: palette frames for a GIF without the monitor look.
+StreamPixels stream_pixels(VideoFormat format, bool crt);
+
+// ffmpeg's arguments (after the program name) for raw frames of `pixels`, width x height at `rate`
+// on standard input, encoded as `format` into `output` (an ffmpeg URL such as "file:NAME"; the
 // protocol keeps a name from being taken for an option or a device).
-std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, int width, int height,
-                                          FrameRate rate);
+std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, StreamPixels pixels, int width,
+                                          int height, FrameRate rate);
 
 class VideoEncoder {
  public:

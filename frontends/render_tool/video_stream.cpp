@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -32,11 +33,28 @@ PageBuffer::~PageBuffer() {
   if (data_ != nullptr) ::munmap(data_, size_);
 }
 
-VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt)
+namespace {
+
+constexpr std::size_t kPaletteBytes = 256 * 4;
+
+// The frame's colours after its indices, as ffmpeg's pal8 has them.
+void put_palette(const std::vector<Rgb8>& palette, std::uint8_t* out) {
+  std::uint32_t words[256] = {};
+  for (std::size_t i = 0; i < palette.size() && i < 256; ++i) {
+    words[i] = 0xFF000000u | std::uint32_t{palette[i].r} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].b;
+  }
+  std::memcpy(out, words, kPaletteBytes);
+}
+
+}  // namespace
+
+VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt,
+                         StreamPixels pixels)
     : pipe_(std::move(pipe)),
       stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       width_(width),
       height_(height),
+      pixels_(pixels),
       interrupt_(interrupt) {
   if (stop_.get() < 0) throw std::bad_alloc();
   if (crt) crt_.emplace(kRgb24, screen_look(true));
@@ -46,7 +64,8 @@ VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrup
   ::fcntl(pipe_.get(), F_SETFL, ::fcntl(pipe_.get(), F_GETFL) | O_NONBLOCK);
   // The oldest buffer may be drawn into once the others were sent after it; the others then hold
   // at least as many bytes as the pipe.
-  const std::size_t frame_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  const std::size_t pixel_count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t frame_bytes = pixels == StreamPixels::pal8 ? pixel_count + kPaletteBytes : pixel_count * 3;
   const std::size_t count = pipe_bytes_ / frame_bytes + 2;
   buffers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) buffers_.push_back({PageBuffer(frame_bytes), PicturePipeline(), 0});
@@ -132,16 +151,22 @@ bool VideoStream::send_frame(const Frame& frame) {
     // A repeated picture changes too while the afterglow fades.
     if (!crt_->update(frame.picture->frame(), width_, height_).empty() || last_ == nullptr) {
       Buffer& buffer = free_buffer();
-      std::copy(crt_->pixels().begin(), crt_->pixels().end(), buffer.rgb.data());
+      std::copy(crt_->pixels().begin(), crt_->pixels().end(), buffer.bytes.data());
       last_ = &buffer;
     }
   } else if (frame.changed || last_ == nullptr) {
     Buffer& buffer = free_buffer();
-    const OutputImage target{buffer.rgb.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * 3, kRgb24};
+    const bool indexed = pixels_ == StreamPixels::pal8;
+    const OutputImage target{buffer.bytes.data(), width_, height_,
+                             static_cast<std::ptrdiff_t>(width_) * (indexed ? 1 : 3), indexed ? kIndexed8 : kRgb24};
     buffer.pipeline.draw(frame.picture->frame(), target, {0, 0, width_, height_});
+    if (indexed) {
+      put_palette(frame.picture->picture.palette,
+                  buffer.bytes.data() + static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    }
     last_ = &buffer;
   }
-  if (!send(last_->rgb.data(), last_->rgb.size())) return false;
+  if (!send(last_->bytes.data(), last_->bytes.size())) return false;
   last_->sent_end = sent_;
   return true;
 }

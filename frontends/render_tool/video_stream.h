@@ -1,4 +1,4 @@
-// The video's raw RGB frames on ffmpeg's pipe, drawn and sent by a thread of their own.
+// The video's raw frames on ffmpeg's pipe, drawn and sent by a thread of their own.
 #pragma once
 
 #include <sys/types.h>
@@ -37,16 +37,24 @@ class PageBuffer {
 };
 
 // The show's thread queues frames (a few at most, which bounds the memory); the stream's thread
-// draws each new picture into an RGB buffer through the picture pipeline and hands the buffer's
+// draws each new picture into a frame buffer through the picture pipeline and hands the buffer's
 // pages to the pipe (vmsplice), so that the bytes are copied once, by ffmpeg's read. A repeated
 // picture sends the same pages again. A buffer is drawn into again only once the pipe can no
 // longer hold any of it: after it, more frames went down the pipe than the pipe holds. The pipe is
 // enlarged to 1 MiB where the system allows, so that ffmpeg reads a frame in a few calls.
+// The frames' pixels on the pipe: RGB, or palette indices followed by the frame's 256 colours as
+// 0xAARRGGBB words in the machine's byte order (ffmpeg's pal8), a third of the bytes. Only a GIF
+// takes palette frames: ffmpeg turns them into the very RGB the GIF filters get from rgb24 frames,
+// where its YUV conversion rounds the chroma of palette frames otherwise.
+enum class StreamPixels { rgb24, pal8 };
+
 class VideoStream {
  public:
-  // Takes over `pipe`, the write end of ffmpeg's standard input; frames are width x height RGB,
-  // with `crt` drawn with the monitor look, one look from frame to frame for its afterglow.
-  VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt = false);
+  // Takes over `pipe`, the write end of ffmpeg's standard input; frames are width x height `pixels`,
+  // with `crt` (RGB only) drawn with the monitor look, one look from frame to frame for its
+  // afterglow.
+  VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt = false,
+              StreamPixels pixels = StreamPixels::rgb24);
   // Stops the stream's thread at once, even in a blocked write, and closes the pipe.
   ~VideoStream();
   VideoStream(const VideoStream&) = delete;
@@ -73,7 +81,7 @@ class VideoStream {
     bool changed;
   };
   struct Buffer {
-    PageBuffer rgb;
+    PageBuffer bytes;            // one frame as it goes down the pipe
     PicturePipeline pipeline;    // what it drew last is what the buffer holds
     std::uint64_t sent_end = 0;  // the stream's byte count after the buffer was last sent; 0: never
   };
@@ -96,6 +104,7 @@ class VideoStream {
   UniqueFd pipe_;
   UniqueFd stop_;  // an eventfd: readable once the stream is to stop
   const int width_, height_;
+  const StreamPixels pixels_;
   const RunInterrupt& interrupt_;
   std::vector<Buffer> buffers_;
   std::optional<PictureImage> crt_;  // the monitor look's frames, copied into the buffers
