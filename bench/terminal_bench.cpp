@@ -1,7 +1,7 @@
 // The real outro in a terminal: a whole show at the default speed on a pseudo-terminal of 80x25,
 // 200x60 and 300x100 cells, as block symbols, sixel and kitty images. Wall time against the
 // show's paced length, CPU, peak memory and bytes written; the pseudo-terminal is read as fast as
-// the program writes.
+// the program writes, and answers its queries as foot (sixel) or kitty would.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +34,11 @@ constexpr int kCellWidth = 10, kCellHeight = 20;
 
 enum Mode { kSymbols, kSixel, kKitty };
 
+// What the terminal answers to the program's queries, by mode: device attributes without and with
+// sixel graphics; the kitty graphics query answered.
+constexpr std::string_view kAnswers[] = {"\x1b[?62;22c", "\x1b[?62;4;22c", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c"};
+constexpr std::string_view kAskAttributes = "\x1b[c";
+
 // Each screen the program draws begins with the start of synchronized output.
 constexpr std::string_view kFrameStart = "\x1b[?2026h";
 
@@ -42,7 +47,7 @@ struct ShowFigures {
   int status = -1;
 };
 
-std::vector<std::string> environment_for(Mode mode) {
+std::vector<std::string> environment_for() {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -51,10 +56,9 @@ std::vector<std::string> environment_for(Mode mode) {
         name.rfind("OUTRO_", 0) != 0 && name.rfind("LC_", 0) != 0)
       env.push_back(text);
   }
-  const char* term[] = {"TERM=xterm-256color", "TERM=foot", "TERM=xterm-kitty"};
-  for (const char* setting : {"OUTRO_DISPLAY=terminal", "OUTRO_HOLD=0", "LC_ALL=C.UTF-8", "COLORTERM=truecolor"})
+  for (const char* setting :
+       {"OUTRO_DISPLAY=terminal", "OUTRO_HOLD=0", "LC_ALL=C.UTF-8", "COLORTERM=truecolor", "TERM=xterm-256color"})
     env.emplace_back(setting);
-  env.emplace_back(term[mode]);
   env.push_back("OUTRO_START_TICKS=" + std::to_string(kStartTicks));
   return env;
 }
@@ -69,7 +73,7 @@ ShowFigures run_in_terminal(const fs::path& folder, int columns, int rows, Mode 
   const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
                      static_cast<unsigned short>(pixels ? columns * kCellWidth : 0),
                      static_cast<unsigned short>(pixels ? rows * kCellHeight : 0)};
-  std::vector<std::string> env = environment_for(mode);
+  std::vector<std::string> env = environment_for();
   std::vector<char*> env_pointers;
   for (std::string& text : env) env_pointers.push_back(text.data());
   env_pointers.push_back(nullptr);
@@ -103,6 +107,10 @@ ShowFigures run_in_terminal(const fs::path& folder, int columns, int rows, Mode 
     const std::string text = tail + std::string(buffer, static_cast<std::size_t>(got));
     for (std::size_t at = text.find(kFrameStart); at != std::string::npos; at = text.find(kFrameStart, at + 1))
       figures.frames += 1;
+    // A question that the last read's tail held whole was answered then.
+    for (std::size_t at = text.find(kAskAttributes); at != std::string::npos; at = text.find(kAskAttributes, at + 1))
+      if (at + kAskAttributes.size() > tail.size() && write(master, kAnswers[mode].data(), kAnswers[mode].size()) < 0)
+        break;
     tail = text.substr(text.size() - std::min(text.size(), kFrameStart.size() - 1));
   }
   int status = 0;
