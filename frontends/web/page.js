@@ -194,8 +194,8 @@
 
   // Every mode is recorded at one size, 4:3, its pixels scaled nearest-neighbour as on the page.
   const recording = document.createElement("canvas");
-  recording.width = 960;
-  recording.height = 720;
+  recording.width = 640;
+  recording.height = 480;
   const recordingContext = recording.getContext("2d", { alpha: false });
   recordingContext.imageSmoothingEnabled = false;
 
@@ -222,7 +222,11 @@
 
   function stopRecording() {
     if (!recorder) return;
-    if (recorder.state !== "inactive") recorder.stop();
+    // The picture once more, so that the video lasts until now and not only until its last change
+    // (the final screen may not change at all); the recorder takes it as it comes.
+    const ending = recorder;
+    recordingContext.drawImage(canvas, 0, 0, recording.width, recording.height);
+    setTimeout(() => ending.state !== "inactive" && ending.stop(), 200);
     recorder = null;
     recordButton.textContent = "Record a play";
     delete body.dataset.recording;

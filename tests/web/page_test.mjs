@@ -478,21 +478,27 @@ describe("pictures and recordings", () => {
     const lengthS = Math.max(...frames.map(([at]) => at));
     assert.ok(Math.abs(lengthS - Number(state.showMs) / 1000) <= 0.5, `video ${lengthS} s, show ${state.showMs} ms`);
 
-    // Frames in the middle of pauses that last at least a second are the native snapshots of them,
-    // scaled nearest-neighbour to the video's 960x720 (the video's own coding blurs them a little).
+    // Pictures of pauses that last at least a second are in the video as the native snapshots of
+    // them, scaled nearest-neighbour to the video's 640x480: the frame nearest to the snapshot
+    // within 1 s of its moment (the recorder's clock may drift a little from the page's) differs
+    // from it only by the video's own coding.
     const out = mkdtempSync(join(scratch, "native-"));
     spawnSync(outro, [], { cwd: shippedCredits, env: { ...process.env, OUTRO_DISPLAY: "offscreen", OUTRO_START_TICKS: "0", OUTRO_SNAPSHOTS: out } });
+    const kFrameBytes = 640 * 480 * 3;
     let compared = 0;
     for (let i = 0; i + 1 < names.length; ++i) {
       if (times[i + 1] - times[i] < 1000) continue;
-      const atS = (times[i] + 500) / 1000;
-      const frame = spawnSync("ffmpeg", ["-v", "error", "-ss", atS.toFixed(3), "-i", file, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-                              { maxBuffer: 64 << 20 });
-      assert.equal(frame.status, 0, String(frame.stderr));
-      const native = scaleNearest(indexedToRgb(readIndexedPng(readFileSync(join(out, `${names[i]}.png`)))), 960, 720);
-      assert.equal(frame.stdout.length, native.length, names[i]);
-      const difference = meanDifference(frame.stdout, native);
-      assert.ok(difference < 6, `${names[i]} at ${atS} s: mean difference ${difference.toFixed(2)}`);
+      const fromS = Math.max(0, times[i] / 1000 - 1);
+      const decoded = spawnSync("ffmpeg", ["-v", "error", "-ss", fromS.toFixed(3), "-t", "2", "-i", file, "-vsync", "passthrough",
+                                           "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                                { maxBuffer: 512 << 20 });
+      assert.equal(decoded.status, 0, String(decoded.stderr));
+      const native = scaleNearest(indexedToRgb(readIndexedPng(readFileSync(join(out, `${names[i]}.png`)))), 640, 480);
+      let nearest = Infinity;
+      for (let at = 0; at + kFrameBytes <= decoded.stdout.length; at += kFrameBytes) {
+        nearest = Math.min(nearest, meanDifference(decoded.stdout.subarray(at, at + kFrameBytes), native));
+      }
+      assert.ok(nearest < 6, `${names[i]} near ${times[i] / 1000} s: mean difference ${nearest.toFixed(2)}`);
       ++compared;
     }
     assert.ok(compared >= 3, `only ${compared} frames compared`);
