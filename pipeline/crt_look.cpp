@@ -105,6 +105,13 @@ void CrtLook::prepare_output(int width, int height) {
   const double share = beam_share(static_cast<double>(height) / scanlines_);
   columns_ = ColumnTaps(width, width_, column_spread(share, width, width_));
   mask_ = share > 0 && width >= kMaskWidth;
+  column_pairs_.clear();
+  if (columns_.taps() == 2) {
+    for (int x = 0; x < width; ++x) {
+      column_pairs_.insert(column_pairs_.end(),
+                           {3 * columns_.first(x), columns_.weights(x)[0], columns_.weights(x)[1]});
+    }
+  }
   slot_row_.assign(static_cast<std::size_t>(rows_.most_taps() + 1), -1);
 
   // The reach: how far the output pixels a native row or column lights lie past those that show
@@ -176,9 +183,10 @@ void CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light) co
   constexpr std::int32_t kRound = ColumnTaps::kOne / 2;
   std::int16_t* e = light;
   if (taps == 2) {
-    for (int x = x0; x < x1; ++x, e += 3) {
-      const std::uint16_t* s = source + 3 * columns_.first(x);
-      const std::int32_t w0 = columns_.weights(x)[0], w1 = columns_.weights(x)[1];
+    const std::int32_t* pair = column_pairs_.data() + 3 * static_cast<std::size_t>(x0);
+    for (int x = x0; x < x1; ++x, e += 3, pair += 3) {
+      const std::uint16_t* s = source + pair[0];
+      const std::int32_t w0 = pair[1], w1 = pair[2];
       e[0] = static_cast<std::int16_t>((w0 * s[0] + w1 * s[3] + kRound) >> 15);
       e[1] = static_cast<std::int16_t>((w0 * s[1] + w1 * s[4] + kRound) >> 15);
       e[2] = static_cast<std::int16_t>((w0 * s[2] + w1 * s[5] + kRound) >> 15);

@@ -77,6 +77,7 @@ class CrtLook final : public PictureLook {
   BeamRows rows_;
   ColumnTaps columns_;
   bool mask_ = false;
+  std::vector<std::int32_t> column_pairs_;  // with two taps a column: its first sample and weights, together
   int reach_px_ = 0;
 
   // Filtered native rows over the columns being drawn, a ring of slots.
