@@ -664,6 +664,26 @@ describe("URL settings", () => {
     await closeTab(page);
   });
 
+  test("?crt=1 plays with the monitor look: its program, the picture at the canvas's device pixels, the button pressed", kCase, async () => {
+    const page = await openOnVirtualTime("?ticks=655360&speed=max&crt=1");
+    assert.equal((await pageState(page)).state, "ended");
+    const look = await page.evaluate(`(() => {
+      const screen = document.getElementById("screen");
+      return {
+        program: Array.from(document.scripts, (s) => s.src).some((src) => src.endsWith("/outro-crt.js")),
+        width: screen.width,
+        height: screen.height,
+        device: Math.round(screen.getBoundingClientRect().width * (window.devicePixelRatio || 1)),
+        pressed: document.getElementById("crt").getAttribute("aria-pressed"),
+      };
+    })()`);
+    assert.ok(look.program, JSON.stringify(look));
+    assert.equal(look.pressed, "true");
+    assert.equal(look.width, Math.min(look.device, 1600), JSON.stringify(look));
+    assert.ok(Math.abs(look.width * 3 - look.height * 4) <= 4, JSON.stringify(look));
+    await closeTab(page);
+  });
+
   const bad = [
     { query: "?ticks=1573040", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "1573040"' },
     { query: "?ticks=-1", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "-1"' },
@@ -671,6 +691,7 @@ describe("URL settings", () => {
     { query: "?speed=0", message: 'the URL\'s speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, not "0"' },
     { query: "?speed=fast", message: 'the URL\'s speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, not "fast"' },
     { query: "?loop=yes", message: 'the URL\'s loop must be 0 or 1, not "yes"' },
+    { query: "?crt=on", message: 'the URL\'s crt must be 0 or 1, not "on"' },
   ];
   for (const c of bad) {
     test(`${c.query} is refused with a message and no show`, kCase, async () => {
