@@ -44,6 +44,16 @@ std::string quoted_value(std::string_view value) {
   return shown;
 }
 
+std::string readable_line(std::string_view line) {
+  if (line.size() <= kLongestLineBytes) return std::string(line);
+  const auto is_continuation = [&](std::size_t at) { return (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80; };
+  std::size_t head = kLongestLineBytes / 2, tail = line.size() - kLongestLineBytes * 3 / 8;
+  while (head > 0 && is_continuation(head)) --head;  // never within a UTF-8 character
+  while (tail < line.size() && is_continuation(tail)) ++tail;
+  return std::string(line.substr(0, head)) + " [... " + std::to_string(tail - head) + " bytes ...] " +
+         std::string(line.substr(tail));
+}
+
 HostError refusal(std::string_view name, std::string_view expected, std::string_view value) {
   return {std::string(name) + " must be " + std::string(expected) + ", not " + quoted_value(value)};
 }

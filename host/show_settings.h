@@ -55,6 +55,11 @@ HostError refusal(std::string_view name, std::string_view expected, std::string_
 inline constexpr std::size_t kShownValueBytes = 60;
 std::string quoted_value(std::string_view value);
 
+// A message line as the programs print it: one longer than kLongestLineBytes (a path of 100 KB in
+// it) keeps its start and its end, where the reason is, with the number of bytes left out between.
+inline constexpr std::size_t kLongestLineBytes = 400;
+std::string readable_line(std::string_view line);
+
 // Decimal digits only (leading zeros allowed), below the ticks of a day.
 HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source);
 // "max" gives 0 (drawing takes no emulated time); else a positive whole number in decimal digits.

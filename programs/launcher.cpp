@@ -105,7 +105,7 @@ std::filesystem::path current_folder() {
 }
 
 void report_error_line(const ShowOutcome& outcome) {
-  if (!outcome.error_line.empty()) std::fprintf(stderr, "outro: %s\n", outcome.error_line.c_str());
+  if (!outcome.error_line.empty()) std::fprintf(stderr, "outro: %s\n", readable_line(outcome.error_line).c_str());
 }
 
 int run_off_screen(const HostSettings& settings) {
@@ -129,7 +129,8 @@ int run_off_screen(const HostSettings& settings) {
     return signal_status(stop.signal);
   }
   if (!result.snapshots_written) {  // the snapshots are missing: that failure is the one reported
-    std::fprintf(stderr, "outro: OUTRO_SNAPSHOTS: %s\n", result.snapshots_written.error().message.c_str());
+    std::fprintf(stderr, "outro: %s\n",
+                 readable_line("OUTRO_SNAPSHOTS: " + result.snapshots_written.error().message).c_str());
     return kUsageStatus;
   }
   report_error_line(result.outcome);
@@ -177,7 +178,7 @@ int run_program(std::span<const char* const> arguments) {
   const HostResult<HostSettings> settings = read_settings();
   const HostResult<std::optional<SaverTarget>> saver = read_saver_arguments(arguments, env("XSCREENSAVER_WINDOW"));
   if (!settings || !saver) {
-    std::fprintf(stderr, "outro: %s\n", (settings ? saver.error() : settings.error()).message.c_str());
+    std::fprintf(stderr, "outro: %s\n", readable_line((settings ? saver.error() : settings.error()).message).c_str());
     return kUsageStatus;
   }
   if (*saver) return run_screensaver(*settings, **saver);

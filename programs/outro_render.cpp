@@ -11,6 +11,7 @@
 #include "frontends/render_tool/render_job.h"
 #include "frontends/render_tool/render_options.h"
 #include "host/program_entry.h"
+#include "host/show_settings.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int render(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const outro::HostResult<outro::RenderCommandLine> command_line = outro::parse_render_command_line(args);
   if (!command_line) {
-    std::fprintf(stderr, "outro-render: %s\n", command_line.error().message.c_str());
+    std::fprintf(stderr, "outro-render: %s\n", outro::readable_line(command_line.error().message).c_str());
     return outro::kUsageStatus;
   }
   if (command_line->help) return print(outro::render_help_text());

@@ -348,6 +348,19 @@ TEST_F(RenderTool, ACreditsPathThatCannotBeLookedAtIsRefusedWith2AndOneLine) {
   fs::permissions(locked, fs::perms::owner_all);
 }
 
+// Paths of 100 KB are cut in the one line, their reason kept.
+TEST_F(RenderTool, AHugePathIsCutInItsLine) {
+  const std::string huge(100'000, 'a');
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--frames", at(huge).string()},
+                                               {"--snapshots", at("s").string(), "--credits", huge}}) {
+    SCOPED_TRACE(args[0]);
+    const ProgramRun run = render(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(line_count(run.err), 1);
+    EXPECT_LE(run.err.size(), 500u) << run.err.substr(0, 200);
+  }
+}
+
 TEST_F(RenderTool, AMissingFfmpegSaysHowToInstallIt) {
   ChildOptions no_programs;
   no_programs.environment["PATH"] = folder.make_folder("empty-path").string();

@@ -231,11 +231,26 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
   }
 }
 
+// A line of 100 KB keeps its start and its end, where the reason is.
+TEST(ShowSettings, ALongLineKeepsItsStartAndEnd) {
+  const std::string path = "/" + std::string(100'000, 'p') + "/\u00e9";
+  const std::string line = readable_line("cannot write " + path + ": File name too long");
+  EXPECT_LE(line.size(), kLongestLineBytes + 40);
+  EXPECT_TRUE(line.starts_with("cannot write /ppp")) << line;
+  EXPECT_TRUE(line.ends_with("pp/\u00e9: File name too long")) << line;
+  EXPECT_NE(line.find(" bytes ...] "), std::string::npos) << line;
+  EXPECT_EQ(readable_line("short"), "short");
+}
+
 TEST(OutroSettings, AHugeValueIsCutAndSnapshotsOutsideTheOffScreenRunAreRefused) {
   const testing::ProgramRun huge = run_outro({{"OUTRO_START_TICKS", std::string(100'000, '7')}});
   EXPECT_EQ(huge.status, 2);
   EXPECT_EQ(huge.err, "outro: OUTRO_START_TICKS must be a tick count from 0 to 1573039, not \"" +
                           std::string(kShownValueBytes, '7') + "\"... (100000 bytes)\n");
+  const testing::ProgramRun long_path = run_outro({{"OUTRO_SNAPSHOTS", "/missing/" + std::string(100'000, 's')}});
+  EXPECT_EQ(long_path.status, 2);
+  EXPECT_LE(long_path.err.size(), kLongestLineBytes + 60) << long_path.err.substr(0, 200);
+  EXPECT_TRUE(long_path.err.starts_with("outro: OUTRO_SNAPSHOTS: ")) << long_path.err.substr(0, 200);
   for (const std::optional<std::string>& display : {std::optional<std::string>("window"), {"terminal"}, {}}) {
     SCOPED_TRACE(display.value_or("(unset)"));
     const testing::ProgramRun run = run_outro({{"OUTRO_DISPLAY", display}, {"OUTRO_SNAPSHOTS", "shots"}});

@@ -104,7 +104,7 @@ OffscreenOptions show_options(const RenderOptions& options) {
 int render(const RenderOptions& options, std::FILE* messages, bool progress, const RunInterrupt& interrupt) {
   auto fail = [&](const HostStatus& failed) {
     interrupt.check();  // a signal that made ffmpeg fail is the cause to report
-    std::fprintf(messages, "outro-render: %s\n", failed.error().message.c_str());
+    std::fprintf(messages, "outro-render: %s\n", readable_line(failed.error().message).c_str());
     return kUsageStatus;
   };
   std::optional<std::filesystem::path> ffmpeg;
@@ -179,7 +179,9 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
   if (frame_files) {
     if (HostStatus placed = frame_files->commit(); !placed) return fail(with_option("--frames", placed));
   }
-  if (!result.outcome.error_line.empty()) std::fprintf(messages, "outro-render: %s\n", result.outcome.error_line.c_str());
+  if (!result.outcome.error_line.empty()) {
+    std::fprintf(messages, "outro-render: %s\n", readable_line(result.outcome.error_line).c_str());
+  }
   return result.outcome.exit_status;
 }
 
