@@ -83,7 +83,7 @@ desktop-file-validate /usr/share/applications/screensavers/outro.desktop || fail
 [ "$(sed -n 's/^Exec=//p' /usr/share/applications/screensavers/outro.desktop)" = "/usr/libexec/xscreensaver/outro --root" ] ||
   fail "the screensaver entry does not run the daemon's link with --root"
 saver_refusal="$(/usr/libexec/xscreensaver/outro --window-id none 2>&1)" && fail "a bad window id was taken"
-[ "$saver_refusal" = 'outro: --window-id: expected a window id in hex (0x...) or decimal digits (got "none")' ] ||
+[ "$saver_refusal" = 'outro: --window-id must be a window id in hex (0x...) or decimal digits, not "none"' ] ||
   fail "the screensaver's link refuses a bad window id with: $saver_refusal"
 appstream="$(appstreamcli validate --no-net /usr/share/metainfo/outro.metainfo.xml 2>&1 || true)"
 ! grep -q '^E:' <<<"$appstream" || fail "AppStream metadata has errors: $appstream"
