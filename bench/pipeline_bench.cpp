@@ -27,7 +27,7 @@ Vga text_screen() {
 
 void BM_PipelineTextInto1280x960Surface(benchmark::State& state) {
   IndexedFrame picture;
-  render_indexed(text_screen(), picture);
+  decode_indexed(text_screen(), picture);
   std::vector<std::uint8_t> surface(1280 * 960 * 4);
   PicturePipeline pipeline;
   for (auto _ : state) {

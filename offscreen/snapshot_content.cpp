@@ -7,7 +7,7 @@ namespace outro {
 
 SnapshotContent snapshot_content(const Vga& vga) {
   SnapshotContent content;
-  render_indexed(vga, content.picture);
+  decode_indexed(vga, content.picture);
   if (vga.mode() == BiosMode::text80x25) {
     std::string& text = content.text.emplace();
     for (const std::string& row : text_rows_utf8(vga.text())) text += row + '\n';

@@ -15,7 +15,7 @@ struct CursorDots {
   friend bool operator==(const CursorDots&, const CursorDots&) = default;
 };
 
-CursorDots cursor_dots(int index, CursorPosition cursor, CursorShape shape, RenderPhase phase) {
+CursorDots cursor_dots(int index, CursorPosition cursor, CursorShape shape, BlinkPhase phase) {
   if (!phase.cursor_on || !shape.visible() || cursor.row * kTextColumns + cursor.column != index) return {};
   return {true, shape.start & 31, shape.end & 31};
 }
@@ -53,7 +53,7 @@ void FinishedFrame::draw_text() const {
                         cursor_dots(index, cursor_, cursor_shape_, phase_) ==
                             cursor_dots(index, drawn_.cursor, drawn_.cursor_shape, drawn_.phase);
       if (same) continue;
-      render_text_cell(cells_, row, column, cursor_, cursor_shape_, phase_, picture_.pixels);
+      decode_text_cell(cells_, row, column, cursor_, cursor_shape_, phase_, picture_.pixels);
       first_row = std::min(first_row, row);
       end_row = row + 1;
     }

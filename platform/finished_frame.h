@@ -25,7 +25,7 @@ class FinishedFrame {
   // Emulated time of the refresh.
   Nanos at() const { return at_; }
   // The blink phases at that refresh.
-  RenderPhase phase() const { return phase_; }
+  BlinkPhase phase() const { return phase_; }
   // Whether the picture differs from the previous frame's; the first frame always differs.
   bool changed() const { return changed_; }
 
@@ -50,7 +50,7 @@ class FinishedFrame {
 
   BiosMode mode_ = BiosMode::text80x25;
   Nanos at_{0};
-  RenderPhase phase_;
+  BlinkPhase phase_;
   bool changed_ = true;
   std::array<Rgb6, 256> colours_{};  // the entries in use, as the DAC holds them
   Vga::TextMemory cells_{};
@@ -65,7 +65,7 @@ class FinishedFrame {
     Vga::TextMemory cells{};
     CursorPosition cursor;
     CursorShape cursor_shape;
-    RenderPhase phase;
+    BlinkPhase phase;
     RowSpan rows;
   };
   mutable Drawn drawn_;

@@ -24,9 +24,9 @@ Nanos refresh_period(BiosMode mode) {
                static_cast<Nanos::rep>(kTextModeRefresh.numerator));
 }
 
-RenderPhase blink_phase_at(Nanos at, BiosMode mode) {
+BlinkPhase blink_phase_at(Nanos at, BiosMode mode) {
   const long long refreshes = at.count() / refresh_period(mode).count();
-  return RenderPhase{(refreshes / 8) % 2 == 0, (refreshes / 16) % 2 == 0};
+  return BlinkPhase{(refreshes / 8) % 2 == 0, (refreshes / 16) % 2 == 0};
 }
 
 Nanos next_blink_change_after(Nanos at, BiosMode mode) {
@@ -36,7 +36,7 @@ Nanos next_blink_change_after(Nanos at, BiosMode mode) {
 }
 
 const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
-  const RenderPhase phase = blink_phase_at(at, vga.mode());
+  const BlinkPhase phase = blink_phase_at(at, vga.mode());
   frame_.changed_ = !valid_ || !shows(vga, phase);
   frame_.at_ = at;
   frame_.phase_ = phase;
@@ -45,7 +45,7 @@ const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
   return frame_;
 }
 
-bool Monitor::shows(const Vga& vga, RenderPhase phase) const {
+bool Monitor::shows(const Vga& vga, BlinkPhase phase) const {
   const BiosMode mode = vga.mode();
   if (mode != frame_.mode_) return false;
   const int colours = palette_size(mode);
@@ -57,7 +57,7 @@ bool Monitor::shows(const Vga& vga, RenderPhase phase) const {
     return std::equal(held.begin(), held.end(), visible_memory(vga));
   }
   // A blink phase counts only while something on the screen shows it.
-  const RenderPhase held = frame_.phase_;
+  const BlinkPhase held = frame_.phase_;
   const bool cursor_shows = vga.cursor_shape().visible();
   return vga.text() == frame_.cells_ && vga.cursor() == frame_.cursor_ && vga.cursor_shape() == frame_.cursor_shape_ &&
          (cursor_shows && phase.cursor_on) == (cursor_shows && held.cursor_on) &&

@@ -25,7 +25,7 @@ Nanos refresh_period(BiosMode mode);
 
 // The blink phases of the text mode at emulated time `at`: the cursor toggles every 8 refreshes
 // and blinking characters every 16, as the VGA counts them.
-RenderPhase blink_phase_at(Nanos at, BiosMode mode);
+BlinkPhase blink_phase_at(Nanos at, BiosMode mode);
 // The first refresh after `at` whose blink phases differ from those at `at`: the next 8-refresh
 // step in text mode; never (Nanos::max()) in the graphics modes, which show no blinking.
 Nanos next_blink_change_after(Nanos at, BiosMode mode);
@@ -39,7 +39,7 @@ class Monitor {
   const FinishedFrame& refresh(const Vga& vga, Nanos at);
 
  private:
-  bool shows(const Vga& vga, RenderPhase phase) const;  // the held frame already shows `vga` in `phase`
+  bool shows(const Vga& vga, BlinkPhase phase) const;  // the held frame already shows `vga` in `phase`
   void capture(const Vga& vga);
 
   FinishedFrame frame_;

@@ -29,8 +29,8 @@ bool repeats_eighth_dot(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF
 
 }  // namespace
 
-void render_text_cell(const Vga::TextMemory& cells, int row, int column, CursorPosition cursor, CursorShape shape,
-                      RenderPhase phase, std::span<std::uint8_t> pixels) {
+void decode_text_cell(const Vga::TextMemory& cells, int row, int column, CursorPosition cursor, CursorShape shape,
+                      BlinkPhase phase, std::span<std::uint8_t> pixels) {
   const TextCell cell = cells[row * kTextColumns + column];
   const std::uint8_t background = (cell.attribute >> 4) & 7;
   const bool blinking = (cell.attribute & 0x80) != 0;
@@ -49,11 +49,11 @@ void render_text_cell(const Vga::TextMemory& cells, int row, int column, CursorP
   }
 }
 
-void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, RenderPhase phase,
+void decode_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, BlinkPhase phase,
                  std::span<std::uint8_t> pixels) {
   for (int row = 0; row < kTextRows; ++row)
     for (int column = 0; column < kTextColumns; ++column)
-      render_text_cell(cells, row, column, cursor, shape, phase, pixels);
+      decode_text_cell(cells, row, column, cursor, shape, phase, pixels);
 }
 
 int native_width(BiosMode mode) {
@@ -76,14 +76,14 @@ int native_height(BiosMode mode) {
 
 int palette_size(BiosMode mode) { return mode == BiosMode::linear320x200 ? 256 : 16; }
 
-void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase) {
+void decode_indexed(const Vga& vga, IndexedFrame& frame, BlinkPhase phase) {
   const BiosMode mode = vga.mode();
   frame.width = native_width(mode);
   frame.height = native_height(mode);
   frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
   palette_of(vga, frame.palette);
   switch (mode) {
-    case BiosMode::text80x25: render_text(vga.text(), vga.cursor(), vga.cursor_shape(), phase, frame.pixels); break;
+    case BiosMode::text80x25: decode_text(vga.text(), vga.cursor(), vga.cursor_shape(), phase, frame.pixels); break;
     case BiosMode::planar640x480: std::copy(vga.planar().begin(), vga.planar().end(), frame.pixels.begin()); break;
     case BiosMode::linear320x200: std::copy_n(vga.linear().begin(), kLinearVisibleBytes, frame.pixels.begin()); break;
   }

@@ -23,7 +23,7 @@ inline constexpr int kTextCellWidth = 9;
 inline constexpr int kTextWidth = kTextColumns * kTextCellWidth;  // 720
 inline constexpr int kTextHeight = kTextRows * 16;                // 400
 
-struct RenderPhase {
+struct BlinkPhase {
   bool cursor_on = false;  // the cursor's blink phase (drawn only when its shape is visible)
   bool blink_on = true;    // phase of blinking characters (attribute bit 7)
 };
@@ -36,14 +36,14 @@ int palette_size(BiosMode mode);
 
 // Draws the 80x25 cells into `pixels` (720x400 palette indices, row by row) with the cursor and the
 // blinking characters as `phase` shows them.
-void render_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, RenderPhase phase,
+void decode_text(const Vga::TextMemory& cells, CursorPosition cursor, CursorShape shape, BlinkPhase phase,
                  std::span<std::uint8_t> pixels);
-// Draws the one cell at `row`, `column` of `cells` as render_text does.
-void render_text_cell(const Vga::TextMemory& cells, int row, int column, CursorPosition cursor, CursorShape shape,
-                      RenderPhase phase, std::span<std::uint8_t> pixels);
+// Draws the one cell at `row`, `column` of `cells` as decode_text does.
+void decode_text_cell(const Vga::TextMemory& cells, int row, int column, CursorPosition cursor, CursorShape shape,
+                      BlinkPhase phase, std::span<std::uint8_t> pixels);
 // The colours of the mode in force, palette_size() of them.
 void palette_of(const Vga& vga, std::vector<Rgb8>& palette);
 // The whole picture of `vga` at native size, as shown in `phase`.
-void render_indexed(const Vga& vga, IndexedFrame& frame, RenderPhase phase = {});
+void decode_indexed(const Vga& vga, IndexedFrame& frame, BlinkPhase phase = {});
 
 }  // namespace outro

@@ -68,7 +68,7 @@ TEST_F(Watched, FramesCarryThePictureOfEveryModeAsRenderedWithTheirPhase) {
     if (c.mode == BiosMode::linear320x200) vga.linear()[321] = 200;
     const FinishedFrame& frame = monitor.refresh(vga, c.at);
     IndexedFrame expected;
-    render_indexed(vga, expected, blink_phase_at(c.at, c.mode));
+    decode_indexed(vga, expected, blink_phase_at(c.at, c.mode));
     EXPECT_EQ(frame.mode(), c.mode);
     EXPECT_EQ(frame.at(), c.at);
     EXPECT_EQ(frame.picture().width, expected.width);
@@ -88,7 +88,7 @@ TEST(BlinkPhase, CursorTogglesEveryEightRefreshesAndBlinkingCharactersEverySixte
                         Case{8 * period, false, true}, Case{16 * period, true, false},
                         Case{24 * period, false, false}, Case{32 * period, true, true}}) {
     SCOPED_TRACE(c.at.count());
-    const RenderPhase phase = blink_phase_at(c.at, BiosMode::text80x25);
+    const BlinkPhase phase = blink_phase_at(c.at, BiosMode::text80x25);
     EXPECT_EQ(phase.cursor_on, c.cursor_on);
     EXPECT_EQ(phase.blink_on, c.blink_on);
   }
@@ -161,7 +161,7 @@ TEST_F(Watched, TextPicturesDrawnOnlyWhereCellsChangedEqualWholeDrawings) {
     const FinishedFrame& frame = monitor.refresh(vga, text_refresh(step * 8));
     if (!frame.changed()) continue;
     IndexedFrame whole;
-    render_indexed(vga, whole, frame.phase());
+    decode_indexed(vga, whole, frame.phase());
     ASSERT_EQ(frame.picture().pixels, whole.pixels);
     EXPECT_EQ(frame.picture_version(), ++version);
     const RowSpan rows = frame.changed_rows();

@@ -87,11 +87,11 @@ struct ReferenceShow : ShowObserver {
     Machine machine(front_end, TickClock::at_tick(std::stoul(kStartTicks)), MachineConfig{.stores_per_second = 0});
     Show show(machine, ShowOptions{credits_directory, this});
     run_show(show);
-    render_indexed(machine.vga(), final_cursor_on, RenderPhase{true, true});
-    render_indexed(machine.vga(), final_cursor_off, RenderPhase{false, true});
+    decode_indexed(machine.vga(), final_cursor_on, BlinkPhase{true, true});
+    decode_indexed(machine.vga(), final_cursor_off, BlinkPhase{false, true});
   }
   void pause_started(const Show& show, std::string_view scene) override {
-    render_indexed(show.machine.vga(), pauses[std::string(scene)].emplace_back());
+    decode_indexed(show.machine.vga(), pauses[std::string(scene)].emplace_back());
   }
   std::map<std::string, std::vector<IndexedFrame>> pauses;
   IndexedFrame final_cursor_on, final_cursor_off;

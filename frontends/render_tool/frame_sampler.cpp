@@ -19,7 +19,7 @@ bool frame_before(std::uint64_t index, FrameRate rate, Nanos at) {
 FrameSampler::FrameSampler(FrameRate rate, Sink sink) : rate_(rate), sink_(std::move(sink)) {
   // Before the first refresh the monitor shows the blank screen of a machine just switched on.
   auto blank = std::make_shared<HeldPicture>();
-  render_indexed(Vga(), blank->picture);
+  decode_indexed(Vga(), blank->picture);
   held_ = std::move(blank);
 }
 
