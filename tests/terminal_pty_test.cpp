@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -118,6 +119,25 @@ TEST(TerminalOnPseudoTerminal, ATerminalThatStopsReadingNeverHoldsUpTheShowNorIt
   }
 }
 
+// outro started in `folder` on `pty` as the terminal face, with `settings` besides; the test's copy
+// of the slave side is closed.
+std::unique_ptr<ChildProcess> start_on(PseudoTerminal& pty, const TempFolder& folder,
+                                       const std::map<std::string, std::optional<std::string>>& settings) {
+  ChildOptions options;
+  options.directory = folder.path();
+  options.terminal_fd = pty.slave();
+  options.environment = settings;
+  for (const auto& [name, value] : std::map<std::string, std::optional<std::string>>{{"DISPLAY", std::nullopt},
+                                                                                     {"WAYLAND_DISPLAY", std::nullopt},
+                                                                                     {"OUTRO_DISPLAY", "terminal"},
+                                                                                     {"TERM", "xterm-256color"},
+                                                                                     {"LC_ALL", "C.UTF-8"}})
+    options.environment.try_emplace(name, value);
+  auto child = std::make_unique<ChildProcess>(std::vector<std::string>{kOutro}, options);
+  pty.close_slave();
+  return child;
+}
+
 // Credits that never come (a FIFO whose writer stays silent): an ending signal still ends the
 // program at once, the terminal given back. SIGINT, a break at the next text otherwise, has no text
 // to wait for.
@@ -127,17 +147,9 @@ TEST(TerminalOnPseudoTerminal, AnEndingSignalWhileTheCreditsNeverComeEndsAtOnce)
     TempFolder folder;
     testing::CreditsFifo fifo(folder.path(), "alpha\r\n");
     PseudoTerminal pty(cells(80, 25));
-    ChildOptions options;
-    options.directory = folder.path();
-    options.terminal_fd = pty.slave();
-    options.environment = {{"DISPLAY", std::nullopt},
-                           {"WAYLAND_DISPLAY", std::nullopt},
-                           {"OUTRO_DISPLAY", "terminal"},
-                           {"TERM", "xterm-256color"},
-                           {"LC_ALL", "C.UTF-8"}};
     pty.start_reading();
-    ChildProcess child({kOutro}, options);
-    pty.close_slave();
+    const std::unique_ptr<ChildProcess> started = start_on(pty, folder, {});
+    ChildProcess& child = *started;
     const auto deadline = std::chrono::steady_clock::now() + kSignalTimeout;
     while (!fifo.opened_by(child.pid(), kOutro) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(5ms);
@@ -157,16 +169,10 @@ TEST(TerminalOnPseudoTerminal, CtrlCOnAPictureIsNotedUntilTheShowSeesIt) {
   TempFolder folder;
   folder.write("surpri~1.txt", "alpha\r\nbeta\r\n");
   PseudoTerminal pty(cells(80, 25));
-  ChildOptions options;
-  options.directory = folder.path();
-  options.terminal_fd = pty.slave();
-  options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
-                         {"OUTRO_DISPLAY", "terminal"}, {"OUTRO_HOLD", "0"},
-                         {"OUTRO_SPEED", "max"},        {"OUTRO_START_TICKS", "1000"},
-                         {"TERM", "xterm-256color"},    {"LC_ALL", "C.UTF-8"}};
   pty.start_reading();
-  ChildProcess child({kOutro}, options);
-  pty.close_slave();
+  const std::unique_ptr<ChildProcess> started =
+      start_on(pty, folder, {{"OUTRO_HOLD", "0"}, {"OUTRO_SPEED", "max"}, {"OUTRO_START_TICKS", "1000"}});
+  ChildProcess& child = *started;
   const auto seen = [&](const std::string& text, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + kSignalTimeout;
     while (pty.output().find(text, from) == std::string::npos) {
@@ -194,15 +200,9 @@ TEST(TerminalOnPseudoTerminal, TheExhibitionLoopEndsOnF10) {
   TempFolder folder;
   folder.write("surpri~1.txt", "alpha\r\n");
   PseudoTerminal pty(cells(80, 25));
-  ChildOptions options;
-  options.directory = folder.path();
-  options.terminal_fd = pty.slave();
-  options.environment = {
-      {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"OUTRO_DISPLAY", "terminal"}, {"OUTRO_LOOP", "1"},
-      {"OUTRO_SPEED", "max"},    {"TERM", "xterm-256color"},        {"LC_ALL", "C.UTF-8"}};
   pty.start_reading();
-  ChildProcess child({kOutro}, options);
-  pty.close_slave();
+  const std::unique_ptr<ChildProcess> started = start_on(pty, folder, {{"OUTRO_LOOP", "1"}, {"OUTRO_SPEED", "max"}});
+  ChildProcess& child = *started;
   const auto deadline = std::chrono::steady_clock::now() + kSignalTimeout;
   while (pty.output().find("KORVENT") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);
