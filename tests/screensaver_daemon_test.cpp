@@ -12,10 +12,8 @@
 
 #include "child_process.h"
 #include "frontends/window/window_layout.h"
-#include "offscreen/snapshot_content.h"
-#include "offscreen/virtual_front_end.h"
+#include "reference_pictures.h"
 #include "saver_window.h"
-#include "show/show.h"
 #include "temp_folder.h"
 #include "x_display.h"
 
@@ -36,27 +34,11 @@ constexpr auto kActionTimeout = 15s;
 // The daemon does not run its programs as root: as root, the test runs it as this user.
 constexpr uid_t kNobody = 65534;
 
-// The credits list (640x480) as the snapshot of its last pause holds it.
-IndexedFrame credits_snapshot(const fs::path& credits) {
-  struct LastCreditsPause : ShowObserver {
-    void pause_started(const Show& show, std::string_view scene) override {
-      if (scene == "credits") picture = snapshot_content(show.machine.vga()).picture;
-    }
-    IndexedFrame picture;
-  } observer;
-  VirtualFrontEnd front_end;
-  Machine machine(front_end, TickClock::at_tick(kStartTicks), MachineConfig{.stores_per_second = 0});
-  Show show(machine, ShowOptions{credits, &observer});
-  run_show(show);
-  return observer.picture;
-}
-
 bool shows_at(const RgbPicture& shot, const IndexedFrame& frame, int x, int y) {
   if (shot.width < x + frame.width || shot.height < y + frame.height) return false;
   for (int py = 0; py < frame.height; ++py) {
     for (int px = 0; px < frame.width; ++px) {
-      const Rgb8 c = frame.palette[frame.pixels[static_cast<std::size_t>(py) * frame.width + px]];
-      if (shot.at(x + px, y + py) != (std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b)) return false;
+      if (shot.at(x + px, y + py) != testing::pixel_rgb(frame, px, py)) return false;
     }
   }
   return true;
@@ -152,7 +134,7 @@ class ScreensaverDaemon : public ::testing::Test {
 };
 
 TEST_F(ScreensaverDaemon, ShowsTheShowAsItsOnlySaverAndEndsItWithinASecondOfDeactivation) {
-  const IndexedFrame credits_list = credits_snapshot(credits);
+  const IndexedFrame credits_list = testing::credits_snapshot(credits, kStartTicks);
   ChildProcess daemon(as_daemon_user({"xscreensaver", "-no-splash", "-verbose"}), daemon_options("daemon.log"));
   ASSERT_NE(daemon.pid(), 0);
   ASSERT_TRUE(command("-activate")) << file_bytes(folder.path() / "daemon.log");

@@ -13,10 +13,8 @@
 
 #include "child_process.h"
 #include "frontends/window/window_layout.h"
-#include "offscreen/snapshot_content.h"
-#include "offscreen/virtual_front_end.h"
+#include "reference_pictures.h"
 #include "saver_window.h"
-#include "show/show.h"
 #include "temp_folder.h"
 #include "x_display.h"
 
@@ -42,31 +40,13 @@ constexpr auto kActionTimeout = 15s;
 // Input a screensaver must leave to the daemon: only one client may select button presses.
 constexpr long kInputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
-// The whole credits list (640x480) as the snapshot of its last pause, 2 s long, holds it.
-IndexedFrame credits_snapshot(const fs::path& credits) {
-  struct LastCreditsPause : ShowObserver {
-    void pause_started(const Show& show, std::string_view scene) override {
-      if (scene == "credits") picture = snapshot_content(show.machine.vga()).picture;
-    }
-    IndexedFrame picture;
-  } observer;
-  VirtualFrontEnd front_end;
-  Machine machine(front_end, TickClock::at_tick(kStartTicks), MachineConfig{.stores_per_second = 0});
-  Show show(machine, ShowOptions{credits, &observer});
-  run_show(show);
-  return observer.picture;
-}
-
 // Whether `shot` shows `frame` pixel for pixel at (x, y), black around it.
 bool shows_at(const RgbPicture& shot, const IndexedFrame& frame, int x, int y) {
   for (int sy = 0; sy < shot.height; ++sy) {
     for (int sx = 0; sx < shot.width; ++sx) {
       const int px = sx - x, py = sy - y;
       std::uint32_t expected = 0;
-      if (px >= 0 && py >= 0 && px < frame.width && py < frame.height) {
-        const Rgb8 c = frame.palette[frame.pixels[static_cast<std::size_t>(py) * frame.width + px]];
-        expected = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-      }
+      if (px >= 0 && py >= 0 && px < frame.width && py < frame.height) expected = testing::pixel_rgb(frame, px, py);
       if (shot.at(sx, sy) != expected) return false;
     }
   }
@@ -166,7 +146,7 @@ class Screensaver : public ::testing::TestWithParam<Naming> {
 
 TEST_P(Screensaver, DrawsTheShowIntoTheDaemonsWindowAndFollowsItsSizeWithoutAWindowOfItsOwn) {
   const std::vector<std::uint32_t> windows_before = window->top_level_windows();
-  credits_list = credits_snapshot(credits);
+  credits_list = testing::credits_snapshot(credits, kStartTicks);
   ASSERT_EQ(credits_list.width, 640);
   start();
   ASSERT_TRUE(wait_for_credits()) << "the credits list never showed; standard error: " << errors();

@@ -15,6 +15,7 @@
 #include "frontends/window/window_layout.h"
 #include "offscreen/virtual_front_end.h"
 #include "platform/video_decoding.h"
+#include "reference_pictures.h"
 #include "show/show.h"
 #include "temp_folder.h"
 #include "x_display.h"
@@ -52,10 +53,6 @@ struct Place {
 bool shows(const RgbPicture& shot, const IndexedFrame& frame, const Place& place) {
   const double step_x = static_cast<double>(frame.width) / place.width;
   const double step_y = static_cast<double>(frame.height) / place.height;
-  const auto colour = [&](int x, int y) {
-    const Rgb8 c = frame.palette[frame.pixels[static_cast<std::size_t>(y) * frame.width + x]];
-    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-  };
   const auto overlapped = [](int dest, double step, int limit) {
     const int first = std::max(0, static_cast<int>(dest * step + 1e-6));
     const int last = std::min(limit - 1, static_cast<int>((dest + 1) * step - 1e-6));
@@ -73,7 +70,7 @@ bool shows(const RgbPicture& shot, const IndexedFrame& frame, const Place& place
       const auto [y0, y1] = overlapped(py, step_y, frame.height);
       bool match = false;
       for (int sy = y0; sy <= y1 && !match; ++sy)
-        for (int sx = x0; sx <= x1 && !match; ++sx) match = colour(sx, sy) == seen;
+        for (int sx = x0; sx <= x1 && !match; ++sx) match = testing::pixel_rgb(frame, sx, sy) == seen;
       if (!match) return false;
     }
   }
