@@ -3,12 +3,9 @@
 // screen's CPU, the exhibition loop's memory over three plays, and an in-process front end whose
 // every picture takes 30 ms.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <csignal>
 #include <cstdio>
@@ -25,6 +22,7 @@
 #include <vector>
 
 #include "bench/cpu_clock.h"
+#include "bench/spawned_program.h"
 #include "host/real_time.h"
 #include "offscreen/offscreen_run.h"
 #include "tests/temp_folder.h"
@@ -80,31 +78,14 @@ std::optional<Nanos> process_cpu(pid_t pid) {
   return total;
 }
 
-// Starts `argv` with `environment`; `quiet` sends its standard error to /dev/null.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, bool quiet = false) {
-  std::vector<char*> args, env;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  // posix_spawn starts the child without copying this process's pages, so its peak is its own.
-  const int failed = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return failed ? 0 : pid;
-}
-
 // A private Xvfb, by default 1600x1200 so that the window opens at twice 640x480.
 class Xvfb {
  public:
   explicit Xvfb(const char* screen = "1600x1200x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {},
-                 true);  // it reports every display number it finds taken
+    pid_ = spawn_program({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {},
+                         STDERR_FILENO);  // it reports every display number it finds taken
     close(fds[1]);
     std::string number;
     char c = 0;
@@ -129,8 +110,8 @@ class WindowManager {
  public:
   WindowManager(const Xvfb& x, const fs::path& scratch) {
     const fs::path ready = scratch / "openbox-ready";
-    pid_ = spawn({"openbox", "--startup", "touch '" + ready.string() + "'"},
-                 {"DISPLAY=" + x.display(), "HOME=" + scratch.string()}, true);
+    pid_ = spawn_program({"openbox", "--startup", "touch '" + ready.string() + "'"},
+                         {"DISPLAY=" + x.display(), "HOME=" + scratch.string()}, STDERR_FILENO);
     const RealTime clock;
     while (pid_ != 0 && !fs::exists(ready) && clock.now() < 20s) clock.sleep_until(clock.now() + 10ms);
     ready_ = fs::exists(ready);
@@ -175,7 +156,7 @@ class OutroRun {
     environment.insert(environment.end(), settings.begin(), settings.end());
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
-    pid_ = spawn({program()}, environment);
+    pid_ = spawn_program({program()}, environment);
     fs::current_path(previous);
   }
   ~OutroRun() {

@@ -4,8 +4,6 @@
 // the pairs' wall-time ratios. OUTRO_RENDER_PROGRAM names another outro-render to measure (an
 // earlier build, for a before-and-after figure).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/spawned_program.h"
 #include "frontends/render_tool/video_encoder.h"
 #include "tests/temp_folder.h"
 
@@ -44,20 +43,10 @@ Run run(const std::vector<std::string>& argv, const std::string& path) {
     if (!std::string(*variable).starts_with("PATH=")) environment.emplace_back(*variable);
   }
   environment.push_back("PATH=" + path);
-  std::vector<char*> args, env;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawn_program(argv, environment, STDOUT_FILENO);
   Run result;
-  if (failed != 0) return result;
+  if (pid == 0) return result;
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
