@@ -10,11 +10,10 @@ function paeth(a, b, c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// 8-bit palette images only (what the snapshot writer makes); anything else is refused.
-export function readIndexedPng(bytes) {
+// The header fields, the palette and the joined compressed image data of a PNG.
+function readChunks(bytes) {
   if (bytes.readUInt32BE(0) !== 0x89504e47) throw new Error("not a PNG");
-  let width = 0;
-  let height = 0;
+  let header = Buffer.alloc(13);
   let palette = Buffer.alloc(0);
   const data = [];
   for (let at = 8; at < bytes.length;) {
@@ -22,9 +21,7 @@ export function readIndexedPng(bytes) {
     const type = bytes.toString("latin1", at + 4, at + 8);
     const body = bytes.subarray(at + 8, at + 8 + length);
     if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error("not an 8-bit palette PNG");
+      header = body;
     } else if (type === "PLTE") {
       palette = Buffer.from(body);
     } else if (type === "IDAT") {
@@ -32,46 +29,20 @@ export function readIndexedPng(bytes) {
     }
     at += 12 + length;
   }
-  const raw = inflateSync(Buffer.concat(data));
-  const pixels = Buffer.alloc(width * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
-    const out = pixels.subarray(y * width, (y + 1) * width);
-    const up = y > 0 ? pixels.subarray((y - 1) * width, y * width) : Buffer.alloc(width);
-    for (let x = 0; x < width; ++x) {
-      const left = x > 0 ? out[x - 1] : 0;
-      const upLeft = x > 0 ? up[x - 1] : 0;
-      const predictor = [0, left, up[x], (left + up[x]) >> 1, paeth(left, up[x], upLeft)][filter];
-      if (predictor === undefined) throw new Error(`unknown PNG filter ${filter}`);
-      out[x] = (line[x] + predictor) & 0xff;
-    }
-  }
-  return { width, height, palette, pixels };
+  return {
+    width: header.readUInt32BE(0),
+    height: header.readUInt32BE(4),
+    bitDepth: header[8],
+    colourType: header[9],
+    interlace: header[12],
+    palette,
+    compressed: Buffer.concat(data),
+  };
 }
 
-// 8-bit RGB or RGBA images (what a canvas saves) as RGB bytes.
-export function readRgbPng(bytes) {
-  if (bytes.readUInt32BE(0) !== 0x89504e47) throw new Error("not a PNG");
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const data = [];
-  for (let at = 8; at < bytes.length;) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString("latin1", at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error("not an 8-bit RGB(A) PNG");
-    } else if (type === "IDAT") {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
+// The image's rows, inflated and with each row's filter undone; `channels` bytes a pixel.
+function unfilteredRows(compressed, width, height, channels) {
+  const raw = inflateSync(compressed);
   const stride = width * channels;
   const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
@@ -87,6 +58,22 @@ export function readRgbPng(bytes) {
       out[x] = (line[x] + predictor) & 0xff;
     }
   }
+  return rows;
+}
+
+// 8-bit palette images only (what the snapshot writer makes); anything else is refused.
+export function readIndexedPng(bytes) {
+  const { width, height, bitDepth, colourType, interlace, palette, compressed } = readChunks(bytes);
+  if (bitDepth !== 8 || colourType !== 3 || interlace !== 0) throw new Error("not an 8-bit palette PNG");
+  return { width, height, palette, pixels: unfilteredRows(compressed, width, height, 1) };
+}
+
+// 8-bit RGB or RGBA images (what a canvas saves) as RGB bytes.
+export function readRgbPng(bytes) {
+  const { width, height, bitDepth, colourType, interlace, compressed } = readChunks(bytes);
+  const channels = { 2: 3, 6: 4 }[colourType];
+  if (bitDepth !== 8 || !channels || interlace !== 0) throw new Error("not an 8-bit RGB(A) PNG");
+  const rows = unfilteredRows(compressed, width, height, channels);
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < width * height; ++i) rows.copy(rgb, i * 3, i * channels, i * channels + 3);
   return { width, height, rgb };
