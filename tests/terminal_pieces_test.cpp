@@ -401,8 +401,10 @@ TEST(TerminalAnswersTest, AskedAgainTheLastAnswersHoldUntilTheNewOnesAreIn) {
   reader.asked();
   EXPECT_EQ(reader.keys_of("\x1b[4;425;640t", 80, 25), "");
   EXPECT_TRUE(reader.answers().kitty) << "still the last answers";
+  EXPECT_TRUE(reader.awaited()) << "the device attributes' answer ends the wait";
   EXPECT_EQ(reader.keys_of("\x1b[?65;1;9cx", 80, 25), "x");
   EXPECT_EQ(reader.answers(), (TerminalAnswers{false, false, 8, 17}));
+  EXPECT_FALSE(reader.awaited());
 }
 
 // The kitty sequences' payload, decoded and inflated.

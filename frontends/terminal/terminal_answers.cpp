@@ -33,7 +33,10 @@ std::vector<int> numbers(std::string_view text) {
 
 }  // namespace
 
-void AnswerReader::asked() { gathering_ = {}; }
+void AnswerReader::asked() {
+  gathering_ = {};
+  awaited_ = true;
+}
 
 long AnswerReader::answer_at(std::string_view input, int columns, int rows) {
   if (input.rfind(kApc, 0) == 0) {
@@ -56,6 +59,7 @@ long AnswerReader::answer_at(std::string_view input, int columns, int rows) {
     for (std::size_t i = 1; i < values.size(); ++i) gathering_.sixel |= values[i] == 4;
     answers_ = gathering_;
     done_ = true;
+    awaited_ = false;
     return length;
   }
   if (!attributes && rest[end] == 't' && values.size() == 3 && (values[0] == 6 || values[0] == 4)) {

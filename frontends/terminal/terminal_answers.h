@@ -32,6 +32,8 @@ class AnswerReader {
   // All answers to the last queries are in: `answers()` holds what the terminal said.
   bool done() const { return done_; }
   const TerminalAnswers& answers() const { return answers_; }
+  // The queries were sent and the device attributes' answer, which ends the answers, is not in yet.
+  bool awaited() const { return awaited_; }
   // The queries were sent again (the terminal may be another one): gathering starts anew, and
   // done() stays as it was until the new answers are in.
   void asked();
@@ -42,6 +44,7 @@ class AnswerReader {
 
   TerminalAnswers answers_, gathering_;
   bool done_ = false;
+  bool awaited_ = false;
   std::string pending_;  // the start of an answer cut off at the end of the last input
 };
 

@@ -39,6 +39,8 @@ constexpr int kStopTimeoutMs = 40;
 // A SIGINT is a break request, which the show sees only when it next prints: if the show has not
 // ended this long after one, the program ends at once, so that an interrupt never goes unanswered.
 constexpr Nanos kBreakGrace{kNanosPerSecond * 3 / 20};
+// How long answers to the queries still on their way may take when the show has ended.
+constexpr Nanos kLateAnswersGrace{kNanosPerSecond / 5};
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:
@@ -131,6 +133,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   bool wants_every_refresh() const override { return unshown_; }
 
   void finish(const FinishedFrame& final_screen) override {
+    take_late_answers();
     writer_.stop(kStopTimeoutMs);
     writer_.rethrow_failure();
     std::string after;
@@ -154,6 +157,18 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     // Continued after a stop that gave no warning (SIGSTOP): the shell may have changed the
     // terminal meanwhile.
     if (signals_.take(SIGCONT)) take_terminal();
+  }
+
+  // Answers still on their way when the terminal is given back would reach the shell as typed text
+  // (a show that ends at once, on a missing credits file): they are taken first, for a short time
+  // at most. Keys typed meanwhile go with them: the show has ended.
+  void take_late_answers() {
+    if (!tty_.reads_keys()) return;
+    const Nanos until = now() + kLateAnswersGrace;
+    while (answers_.awaited() && now() < until) {
+      clock_.sleep_until(until, tty_.input_fd());
+      answers_.keys_of(tty_.read_available(), size_.columns, size_.rows);
+    }
   }
 
   // Gives the terminal back and stops as SIGTSTP would; takes it again when continued.
