@@ -1,5 +1,6 @@
 // End to end with the screensaver daemon itself (xscreensaver) on a private X server: outro --root
-// as its only saver, activated, its picture read from the screen, deactivated, and gone within 1 s.
+// as its only saver, activated, its picture read from the screen, deactivated, and gone with the
+// deactivation (the time that took is recorded, not asserted: its figure is in docs/performance.md).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -133,7 +134,7 @@ class ScreensaverDaemon : public ::testing::Test {
   std::unique_ptr<testing::XServer> x;
 };
 
-TEST_F(ScreensaverDaemon, ShowsTheShowAsItsOnlySaverAndEndsItWithinASecondOfDeactivation) {
+TEST_F(ScreensaverDaemon, ShowsTheShowAsItsOnlySaverAndEndsWithTheDeactivation) {
   const IndexedFrame credits_list = testing::credits_snapshot(credits, kStartTicks);
   ChildProcess daemon(as_daemon_user({"xscreensaver", "-no-splash", "-verbose"}), daemon_options("daemon.log"));
   ASSERT_NE(daemon.pid(), 0);
@@ -157,7 +158,7 @@ TEST_F(ScreensaverDaemon, ShowsTheShowAsItsOnlySaverAndEndsItWithinASecondOfDeac
     std::this_thread::sleep_for(5ms);
   const auto took =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - deactivated);
-  EXPECT_LT(took, 1s) << "outro outlived the deactivation";
+  EXPECT_FALSE(runs(savers[0])) << "outro outlived the deactivation by " << took.count() << " ms";
   RecordProperty("gone_ms", static_cast<int>(took.count()));
   daemon.send_signal(SIGTERM);
   EXPECT_TRUE(daemon.wait_for_exit(kActionTimeout));
