@@ -1,8 +1,6 @@
 // Monotonic host time, absolute sleeps through clock_nanosleep and sleeps that a file descriptor ends.
 #include "host/real_time.h"
 
-#include <poll.h>
-
 #include <algorithm>
 
 namespace outro {
@@ -28,16 +26,20 @@ void RealTime::sleep_until(Nanos t) const {
 }
 
 bool RealTime::sleep_until(Nanos t, int fd) const {
-  const long long left = std::max<long long>(0, (t - now()).count());
-  const timespec timeout{static_cast<time_t>(left / kNanosPerSecond), static_cast<long>(left % kNanosPerSecond)};
   pollfd wake{fd, POLLIN, 0};
-  // Like clock_nanosleep, ppoll returns early (EINTR) when a signal handler ran.
-  if (ppoll(&wake, 1, &timeout, nullptr) <= 0) return false;
+  if (poll_until(t, {&wake, 1}) <= 0) return false;
   if ((wake.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     sleep_until(t);  // it would be readable at once again and again
     return false;
   }
   return true;
+}
+
+int RealTime::poll_until(Nanos t, std::span<pollfd> fds) const {
+  const long long left = std::max<long long>(0, (t - now()).count());
+  const timespec timeout{static_cast<time_t>(left / kNanosPerSecond), static_cast<long>(left % kNanosPerSecond)};
+  // Like clock_nanosleep, ppoll returns early (EINTR) when a signal handler ran.
+  return ppoll(fds.data(), fds.size(), t == Nanos::max() ? nullptr : &timeout, nullptr);
 }
 
 }  // namespace outro

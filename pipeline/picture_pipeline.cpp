@@ -6,6 +6,7 @@
 
 #include "pipeline/nearest_look.h"
 #include "pipeline/palette_expansion.h"
+#include "platform/monitor.h"
 
 namespace outro {
 
@@ -57,8 +58,27 @@ void TrackedPicture::copy_rows(const IndexedFrame& from, RowSpan rows) {
 void TrackedPicture::take(TrackedPicture& other) {
   mode_ = other.mode_;
   at_ = other.at_;
-  copy_rows(other.picture_, other.changed_);
+  copy_rows(other.picture_, joined(other.changed_, blinked_));
   other.changed_ = {};
+  blinked_ = {};
+  if (mode_ == BiosMode::text80x25) text_ = other.text_;
+}
+
+bool TrackedPicture::show_blinks_at(Nanos at) {
+  if (at <= at_) return false;
+  at_ = at;
+  if (mode_ != BiosMode::text80x25 || picture_.width != kTextWidth || picture_.height != kTextHeight) return false;
+  const BlinkPhase phase = blink_phase_at(at, mode_);
+  const RowSpan rows = redraw_phases(text_, phase, picture_.pixels);
+  text_.phase = phase;
+  changed_ = joined(changed_, rows);
+  blinked_ = joined(blinked_, rows);
+  return rows.begin < rows.end;
+}
+
+Nanos TrackedPicture::next_blink_change() const {
+  if (mode_ != BiosMode::text80x25 || !shows_blinking(text_)) return Nanos::max();
+  return next_blink_change_after(at_, mode_);
 }
 
 PictureFrame TrackedPicture::frame() {

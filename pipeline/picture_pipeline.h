@@ -44,7 +44,8 @@ struct HeldPicture {
 
 // A copy of finished frames' pictures kept up to date row by row, for a face that shows them on
 // another thread: it copies only the rows that changed, and remembers them until the picture is
-// next handed on, so that the pipeline compares only those.
+// next handed on, so that the pipeline compares only those. A text screen held can be shown at the
+// blink phases of later refreshes, as the monitor would show it while video memory stays as it is.
 class TrackedPicture {
  public:
   // Takes the frame's picture: only its changed rows when the picture held is its version before.
@@ -54,10 +55,18 @@ class TrackedPicture {
     const std::uint64_t version = frame.picture_version();
     copy_rows(frame.picture(), version == version_ + 1 ? frame.changed_rows() : kAllRows);
     version_ = version;
+    if (mode_ == BiosMode::text80x25) text_ = frame.text();
   }
-  // Takes the picture of `other` (its changed rows when the sizes match), and the rows `other`
-  // had changed since it was last handed on.
+  // Takes the picture of `other` (its changed rows when the sizes match, and those this one drew
+  // again for a blink), and the rows `other` had changed since it was last handed on.
   void take(TrackedPicture& other);
+
+  // The picture at the later emulated time `at`: a text screen's cells that the blink phases then
+  // change are drawn again. Returns whether any were.
+  bool show_blinks_at(Nanos at);
+  // The emulated time of the next refresh after the picture's own whose blink phases change what
+  // it shows; never (Nanos::max()) in the graphics modes or when nothing on the screen blinks.
+  Nanos next_blink_change() const;
 
   const IndexedFrame& picture() const { return picture_; }
   // The picture with the rows changed since the last call of frame() (all at the first).
@@ -71,6 +80,8 @@ class TrackedPicture {
   BiosMode mode_ = BiosMode::text80x25;
   Nanos at_{0};
   RowSpan changed_ = kAllRows;  // since the last frame()
+  TextState text_;              // what a text picture shows, its blink phases included
+  RowSpan blinked_;             // rows drawn again by show_blinks_at since the last take()
 };
 
 // The lines a VGA monitor draws for a mode: 480 in 640x480, else 400 (320x200 draws each line twice).

@@ -5,17 +5,12 @@
 #include <vector>
 
 #include "platform/palettes.h"
+#include "platform/text_state.h"
 #include "platform/tick_clock.h"
 #include "platform/vga.h"
 #include "platform/video_decoding.h"
 
 namespace outro {
-
-// Rows [begin, end) of a picture.
-struct RowSpan {
-  int begin = 0, end = 0;
-  friend bool operator==(const RowSpan&, const RowSpan&) = default;
-};
 
 // Made by the Monitor at each refresh; a front end reads it during present() and keeps no
 // reference to it.
@@ -25,7 +20,7 @@ class FinishedFrame {
   // Emulated time of the refresh.
   Nanos at() const { return at_; }
   // The blink phases at that refresh.
-  BlinkPhase phase() const { return phase_; }
+  BlinkPhase phase() const { return text_.phase; }
   // Whether the picture differs from the previous frame's; the first frame always differs.
   bool changed() const { return changed_; }
 
@@ -41,31 +36,27 @@ class FinishedFrame {
   RowSpan changed_rows() const;
 
   // Text mode only: the 80x25 cells (colours are palette() indices), the cursor and its shape.
-  const Vga::TextMemory& cells() const { return cells_; }
-  CursorPosition cursor() const { return cursor_; }
-  CursorShape cursor_shape() const { return cursor_shape_; }
+  const Vga::TextMemory& cells() const { return text_.cells; }
+  CursorPosition cursor() const { return text_.cursor; }
+  CursorShape cursor_shape() const { return text_.cursor_shape; }
+  // All of it, with the blink phases.
+  const TextState& text() const { return text_; }
 
  private:
   friend class Monitor;
 
   BiosMode mode_ = BiosMode::text80x25;
   Nanos at_{0};
-  BlinkPhase phase_;
   bool changed_ = true;
   std::array<Rgb6, 256> colours_{};  // the entries in use, as the DAC holds them
-  Vga::TextMemory cells_{};
-  CursorPosition cursor_;
-  CursorShape cursor_shape_;
+  TextState text_;                   // the blink phases in every mode, the rest in text mode
   bool blinking_cells_ = false;      // some cell has the blink attribute
   mutable IndexedFrame picture_;     // graphics modes: a copy of the visible video memory
   mutable bool picture_stale_ = false;
   // Text mode: what picture_ shows (valid_ false: nothing of it), and the rows the last drawing changed.
   struct Drawn {
     bool valid = false;
-    Vga::TextMemory cells{};
-    CursorPosition cursor;
-    CursorShape cursor_shape;
-    BlinkPhase phase;
+    TextState text;
     RowSpan rows;
   };
   mutable Drawn drawn_;

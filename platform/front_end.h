@@ -38,6 +38,11 @@ class FrontEnd {
   // False for a front end that does nothing with an unchanged frame: within one wait, where video
   // memory stays as it is, the machine then presents only refreshes where the blink phase changes.
   virtual bool wants_every_refresh() const { return true; }
+  // True for a front end that, given a frame of a text screen, goes on showing it at the blink
+  // phases of later refreshes by itself (blink_phase_at of the frame's time plus the time since)
+  // until the next frame comes; with wants_every_refresh() false, the machine then presents only
+  // the first refresh of a wait, and a wait for a key leaves the show's thread asleep.
+  virtual bool blinks_still_screens() const { return false; }
   // True for a front end whose sleep_until returns early when a key or a request to end arrives:
   // waiting for a key, the machine then sleeps from one blink change to the next instead of
   // looking at every tick.

@@ -89,7 +89,9 @@ void Machine::present(Nanos host) {
 
 void Machine::wait_until(Nanos end, bool (*stop)(const Keyboard&)) {
   // Nothing draws while the machine waits: after one refresh is shown, the picture can change only
-  // with the blink phase, so a front end that skips unchanged frames is woken for those alone.
+  // with the blink phase, so a front end that skips unchanged frames is woken for those alone, and
+  // one that blinks a still screen by itself for none.
+  const bool blinks_itself = front_end_.blinks_still_screens();
   Nanos unchanged_until{0};
   for (;;) {
     front_end_.poll_keys(keyboard_);
@@ -98,7 +100,8 @@ void Machine::wait_until(Nanos end, bool (*stop)(const Keyboard&)) {
     if (host >= end) return;
     if (host >= next_present_ && host >= unchanged_until) {
       present(host);
-      if (!front_end_.wants_every_refresh()) unchanged_until = next_blink_change_after(host, vga_.mode());
+      if (!front_end_.wants_every_refresh())
+        unchanged_until = blinks_itself ? Nanos::max() : next_blink_change_after(host, vga_.mode());
     }
     // A screen that never blinks, waited on without end, is looked at again after a second.
     const Nanos wake = std::min(end, std::max(next_present_, unchanged_until));

@@ -39,7 +39,7 @@ const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
   const BlinkPhase phase = blink_phase_at(at, vga.mode());
   frame_.changed_ = !valid_ || !shows(vga, phase);
   frame_.at_ = at;
-  frame_.phase_ = phase;
+  frame_.text_.phase = phase;
   if (frame_.changed_) capture(vga);
   valid_ = true;
   return frame_;
@@ -57,9 +57,10 @@ bool Monitor::shows(const Vga& vga, BlinkPhase phase) const {
     return std::equal(held.begin(), held.end(), visible_memory(vga));
   }
   // A blink phase counts only while something on the screen shows it.
-  const BlinkPhase held = frame_.phase_;
+  const BlinkPhase held = frame_.text_.phase;
   const bool cursor_shows = vga.cursor_shape().visible();
-  return vga.text() == frame_.cells_ && vga.cursor() == frame_.cursor_ && vga.cursor_shape() == frame_.cursor_shape_ &&
+  const TextState& text = frame_.text_;
+  return vga.text() == text.cells && vga.cursor() == text.cursor && vga.cursor_shape() == text.cursor_shape &&
          (cursor_shows && phase.cursor_on) == (cursor_shows && held.cursor_on) &&
          (frame_.blinking_cells_ && phase.blink_on) == (frame_.blinking_cells_ && held.blink_on);
 }
@@ -75,9 +76,9 @@ void Monitor::capture(const Vga& vga) {
   palette_of(vga, picture.palette);
   const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
   if (mode == BiosMode::text80x25) {
-    frame_.cells_ = vga.text();
-    frame_.cursor_ = vga.cursor();
-    frame_.cursor_shape_ = vga.cursor_shape();
+    frame_.text_.cells = vga.text();
+    frame_.text_.cursor = vga.cursor();
+    frame_.text_.cursor_shape = vga.cursor_shape();
     frame_.blinking_cells_ = std::any_of(vga.text().begin(), vga.text().end(),
                                          [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
     picture.pixels.resize(size);

@@ -39,6 +39,7 @@ class FaultyHost : public FrontEnd {
   }
   bool wants_every_refresh() const override { return !skips_unchanged_frames; }
   bool wakes_for_keys() const override { return wakes_on_keys; }
+  bool blinks_still_screens() const override { return blinks_itself; }
   void present(const FinishedFrame& frame) override {
     ++presents;
     cursor_flips += presents > 1 && frame.phase().cursor_on != last_cursor_on;
@@ -55,6 +56,7 @@ class FaultyHost : public FrontEnd {
 
   bool skips_unchanged_frames = false;
   bool wakes_on_keys = false;
+  bool blinks_itself = false;
   Nanos key_at{-1};  // a key is pressed at this host time
   int presents = 0;
   int sleeps = 0;
@@ -232,6 +234,24 @@ TEST(Pacing, WaitingForAKeyWakesOnlyForBlinkChangesAndTheKeyWhereTheFrontEndWake
       EXPECT_GE(host.sleeps, 36);  // every tick boundary too
     }
   }
+}
+
+// A front end that blinks a still screen by itself is given one refresh per wait: each tick's wait
+// shows one, and waiting for a key it is not woken again until the key (but for a look each second).
+TEST(Pacing, AFrontEndThatBlinksStillScreensItselfGetsTheFirstRefreshOfEachWaitAlone) {
+  FaultyHost host({});
+  host.skips_unchanged_frames = true;
+  host.wakes_on_keys = true;
+  host.blinks_itself = true;
+  host.key_at = std::chrono::milliseconds(3005);
+  Machine machine(host, TickClock::at_tick(0), MachineConfig{0, true});
+  for (int tick = 0; tick < 18; ++tick) machine.wait_for_tick_change();
+  EXPECT_EQ(host.presents, 18);
+  const int sleeps_before = host.sleeps;
+  machine.wait_for_key();
+  EXPECT_EQ(host.now(), host.key_at);
+  EXPECT_EQ(host.presents, 18 + 1);
+  EXPECT_LE(host.sleeps - sleeps_before, 1 + 3);  // to the first refresh, a look each second, the sleep the key ended
 }
 
 }  // namespace

@@ -285,5 +285,61 @@ TEST(PicturePipeline, PicturesCopiedRowByRowAcrossThreadsShowWhatWholeDrawingsSh
   }
 }
 
+// A face that goes on blinking a still text screen by itself shows at every later time what the
+// monitor shows then (drawing only what changed), and a frame it takes after blinking is whole.
+TEST(PicturePipeline, AStillTextScreenBlinkedByTheFaceShowsWhatTheMonitorShows) {
+  Vga vga;
+  vga.set_mode(BiosMode::text80x25);
+  vga.cell(2, 10) = TextCell{'B', 0x9e};  // a blinking character
+  vga.cell(3, 4) = TextCell{'C', 0x1e};
+  vga.set_cursor(CursorPosition{3, 5});
+  Monitor monitor, reference;
+  TrackedPicture pending, shown;
+  PicturePipeline pipeline;
+  Buffer incremental(1280, 960, 1280, kXrgb32);
+  const Nanos period = refresh_period(BiosMode::text80x25);
+  const auto expect_shown_as_monitor_at = [&](Nanos at) {
+    const FinishedFrame& truth = reference.refresh(vga, at);
+    ASSERT_EQ(shown.picture().pixels, truth.picture().pixels);
+    pipeline.draw(shown.frame(), incremental.view(), {0, 0, 1280, 960});
+    Buffer whole(1280, 960, 1280, kXrgb32);
+    PicturePipeline().draw({truth.picture()}, whole.view(), {0, 0, 1280, 960});
+    ASSERT_EQ(incremental.bytes, whole.bytes);
+  };
+  const Nanos start = 5 * period + period / 3;
+  pending.hold(monitor.refresh(vga, start));
+  shown.take(pending);
+  expect_shown_as_monitor_at(start);
+  Nanos at = start;
+  int redrawn = 0;
+  for (int step = 0; step < 12; ++step) {
+    SCOPED_TRACE(step);
+    const Nanos next = shown.next_blink_change();
+    EXPECT_EQ(next, next_blink_change_after(at, BiosMode::text80x25));
+    at = step % 3 == 2 ? next + period * 3 : next;  // late wake-ups too
+    redrawn += shown.show_blinks_at(at);
+    expect_shown_as_monitor_at(at);
+  }
+  EXPECT_EQ(redrawn, 12) << "every step changes the cursor, the character, or both";
+  // A new frame that changes another row: the rows the face blinked come across too.
+  vga.cell(0, 0) = TextCell{'A', 0x07};
+  at += period;
+  pending.hold(monitor.refresh(vga, at));
+  shown.take(pending);
+  expect_shown_as_monitor_at(at);
+  // Nothing blinks: a hidden cursor and no blinking character, or a graphics mode.
+  vga.cell(2, 10) = TextCell{'B', 0x1e};
+  vga.set_cursor_shape(CursorShape{0x20, 0});
+  at += period;
+  pending.hold(monitor.refresh(vga, at));
+  shown.take(pending);
+  EXPECT_EQ(shown.next_blink_change(), Nanos::max());
+  vga.set_mode(BiosMode::linear320x200);
+  pending.hold(monitor.refresh(vga, at + period));
+  shown.take(pending);
+  EXPECT_EQ(shown.next_blink_change(), Nanos::max());
+  EXPECT_FALSE(shown.show_blinks_at(at + 100 * period));
+}
+
 }  // namespace
 }  // namespace outro

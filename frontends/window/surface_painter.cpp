@@ -5,6 +5,7 @@
 
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_painter.h"
+#include "frontends/window/x_surface_put.h"
 #include "pipeline/crt_look.h"
 #include "pipeline/picture_pipeline.h"
 
@@ -23,7 +24,7 @@ bool takes_packed_pixels(const SDL_PixelFormat* format) {
 
 class SurfacePainter final : public WindowPainter {
  public:
-  explicit SurfacePainter(SDL_Window* window) : window_(window) {}
+  explicit SurfacePainter(SDL_Window* window) : window_(window), x_put_(XSurfacePut::open(window)) {}
   ~SurfacePainter() override {
     if (shadow_) SDL_FreeSurface(shadow_);
   }
@@ -53,6 +54,14 @@ class SurfacePainter final : public WindowPainter {
         SDL_BlitSurface(canvas, &r, surface, &to);
       }
     }
+    used_event_connection_ = true;
+    if (x_put_) {
+      if (sent_without_waiting(rects_) && x_put_->send(*surface, rects_)) {
+        used_event_connection_ = false;
+        return;
+      }
+      x_put_->settle();  // what it sent comes first
+    }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
@@ -61,6 +70,7 @@ class SurfacePainter final : public WindowPainter {
     draw_whole_ = true;
   }
   bool settling() const override { return pipeline_.settling(); }
+  bool used_event_connection() const override { return used_event_connection_; }
 
  private:
   // The surface itself when it has 32-bit pixels of 8-bit channels, else a 32-bit copy of its size
@@ -81,9 +91,11 @@ class SurfacePainter final : public WindowPainter {
   }
 
   SDL_Window* window_;
+  std::unique_ptr<XSurfacePut> x_put_;  // small changes on X11
   SDL_Surface* shadow_ = nullptr;
   PicturePipeline pipeline_;
   bool draw_whole_ = false;  // the look changed, or the last picture was not drawn
+  bool used_event_connection_ = true;
   IndexedFrame blank_;
   std::vector<SDL_Rect> rects_;
 };

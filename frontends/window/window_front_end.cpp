@@ -110,6 +110,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     {
       std::lock_guard lock(mutex_);
       pending_.hold(frame);
+      pending_since_ = window_clock_.now();
       pending_fresh_ = true;
     }
     wake_window();
@@ -128,9 +129,10 @@ class WindowFrontEnd final : public LiveFrontEnd {
     outro::wait_readable(fd, signals_.wake(), [this] { check_quit(); });
   }
 
-  // Unchanged frames are dropped (but for the afterglow's fading), and the window follows resizes on
-  // its own thread.
+  // Unchanged frames are dropped (but for the afterglow's fading), the window thread shows a still
+  // screen's blink changes itself, and it follows resizes.
   bool wants_every_refresh() const override { return false; }
+  bool blinks_still_screens() const override { return true; }
   bool holds_final_screen() const override { return true; }
   // Keys and the window's closing end the show's sleep at once (signals end it anyway).
   bool wakes_for_keys() const override { return true; }
@@ -173,49 +175,61 @@ class WindowFrontEnd final : public LiveFrontEnd {
     SDL_PushEvent(&event);
   }
 
-  // Until an X event comes, the show's thread wakes the window thread, or 50 ms have passed: X errors
-  // can arrive on a connection that nothing reads (SDL's second one, for requests) and are looked for
-  // that often.
-  void wait_for_foreign_events() {
-    constexpr int kForeignCheckMs = 50;
+  // Until an X event comes, the show's thread wakes the window thread, `due` comes, or 50 ms have
+  // passed: X errors can arrive on a connection that nothing reads (SDL's second one, for requests)
+  // and are looked for that often.
+  void wait_for_foreign_events(Nanos due) {
+    constexpr Nanos kForeignCheck = std::chrono::milliseconds(50);
     pollfd fds[2] = {{foreign_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
-    if (::poll(fds, 2, kForeignCheckMs) > 0 && (fds[1].revents & POLLIN) != 0) {
+    if (window_clock_.poll_until(std::min(due, window_clock_.now() + kForeignCheck), fds) > 0 &&
+        (fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
     }
   }
 
-  // Until an X event comes or the show's thread wakes the window thread: a poll on SDL's connection
-  // beside the eventfd, where SDL's own wait would be woken by a message sent through the X server.
-  // Events already read from the connection (while a picture was sent) are taken first.
-  // Returns false when `timeout_ms` (-1: none) passed without anything.
-  bool wait_for_x_events(int timeout_ms) {
-    SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  // Until an X event comes, the show's thread wakes the window thread or `due` comes: a poll on SDL's
+  // connection beside the eventfd, where SDL's own wait would be woken by a message sent through the
+  // X server. Events already read from the connection (while a picture was sent) are taken first.
+  // SDL's look at the connection costs several reads, so it is made only when events are there
+  // (looked for only when the connection was used since the last look), or always for the
+  // exhibition, where it also keeps the display awake.
+  void wait_for_x_events(Nanos due) {
+    if (options_.exhibition || (connection_used_ && x_events_waiting(window_))) SDL_PumpEvents();
+    connection_used_ = false;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     pollfd fds[2] = {{x_events_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, timeout_ms);
-    if (ready <= 0) return ready != 0;
+    if (window_clock_.poll_until(due, fds) <= 0) return;
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
     }
     if (fds[0].revents != 0) SDL_PumpEvents();  // woken by the show's thread alone: nothing came from X
-    return true;
   }
 
-  // While the monitor look's afterglow still fades on the still picture, the wait lasts until the
-  // next refresh, when the picture is drawn again at the emulated time it would have then (the
-  // show's thread is not woken for it); else it has no end (-1).
-  int afterglow_wait_ms() const {
-    if (!painter_->settling()) return -1;
-    return static_cast<int>((refresh_period(shown_mode_) + std::chrono::milliseconds(1)) /
-                            std::chrono::milliseconds(1));
+  // Until an SDL event comes (then in `event`, returning true) or `due` does.
+  bool wait_for_sdl_event(Nanos due, SDL_Event& event) {
+    if (due == Nanos::max()) return SDL_WaitEvent(&event) != 0;
+    const Nanos left = std::max(Nanos(0), due - window_clock_.now());
+    const int left_ms =
+        static_cast<int>((left + std::chrono::milliseconds(1) - Nanos(1)) / std::chrono::milliseconds(1));
+    return SDL_WaitEventTimeout(&event, left_ms) != 0;
   }
-  void draw_afterglow() {
-    if (!painter_->settling() || stopping_.load()) return;
-    PictureFrame later = shown_.frame();
-    later.at = shown_at_ + (window_clock_.now() - shown_since_);
-    painter_->paint(later, false);
+
+  // When, on the window's clock, the picture shown must be drawn again though no frame came: at the
+  // next blink change of a still text screen (the show's thread sleeps through a wait), or while the
+  // monitor look's afterglow still fades, at the next refresh; else never (Nanos::max()).
+  Nanos next_redraw() const {
+    Nanos due = Nanos::max();
+    if (const Nanos blink = shown_.next_blink_change(); blink != Nanos::max()) due = shown_since_ + (blink - shown_at_);
+    if (painter_->settling()) due = std::min(due, window_clock_.now() + refresh_period(shown_mode_));
+    return due;
+  }
+  // Draws the picture shown as the monitor shows it now (or at `due`, should the wait end a little
+  // before it): its blink phases then, the afterglow faded as far.
+  void redraw_later(Nanos due) {
+    const Nanos at = shown_at_ + (std::max(window_clock_.now(), due) - shown_since_);
+    if (shown_.show_blinks_at(at) || painter_->settling()) painter_->paint(shown_.frame(), false);
   }
 
   void stop() {
@@ -254,13 +268,14 @@ class WindowFrontEnd final : public LiveFrontEnd {
     // with "out of memory" before it begins.
     if (!address_space_left(kWindowStartBytes)) throw std::bad_alloc();
     install_x_error_lines();
-    // A screensaver's window: the daemon that made it decides when the screen saves, so SDL must not
-    // hold the screensaver off (by default it does, over D-Bus and every 30 s through X); its
-    // failed requests mean the daemon has destroyed it, which ends the show quietly.
-    if (options_.foreign) {
-      SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-      watch_x_errors();
-    }
+    // By default SDL holds the screensaver off (over D-Bus, and every 30 s through X). The window
+    // lets it come as for any still picture, so that a final screen left up all night lets the
+    // display rest; in a screensaver's window the daemon that made it decides. Only the exhibition
+    // keeps the display awake (below).
+    if (options_.foreign || !options_.exhibition) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A screensaver's window: its failed requests mean the daemon has destroyed it, which ends the
+    // show quietly.
+    if (options_.foreign) watch_x_errors();
     if (HostStatus video = open_desktop_video(); !video) return video;  // SDL ended by it
     sdl_started_ = true;
     HostResult<std::unique_ptr<WindowPainter>> painter = open_window();
@@ -309,46 +324,39 @@ class WindowFrontEnd final : public LiveFrontEnd {
     return open_window_painter(window_, options_.renderer);
   }
 
-  // Draws only when a new picture came or the host lost the window's contents.
+  // Draws when a new picture came, the host lost the window's contents, or the picture shown changes
+  // by itself (blink, afterglow).
   void event_loop() {
     while (!stopping_.load()) {
+      const Nanos due = next_redraw();
       bool window_lost = false;
       SDL_Event event;
       if (options_.foreign) {
-        wait_for_foreign_events();
+        wait_for_foreign_events(due);
         if (foreign_window_failed()) {
           close();
           return;
         }
         while (SDL_PollEvent(&event)) window_lost |= handle(event);
       } else if (x_events_fd_ >= 0) {
-        const bool woken = wait_for_x_events(afterglow_wait_ms());
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) window_lost |= handle(event);
-        if (!woken) {
-          draw_afterglow();
-          continue;
+        wait_for_x_events(due);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+          window_lost |= handle(event);
+          connection_used_ = true;  // what an event does may talk to the display
         }
-      } else if (painter_->settling()) {
-        if (SDL_WaitEventTimeout(&event, afterglow_wait_ms()) != 0) {
-          do window_lost |= handle(event);
-          while (SDL_PollEvent(&event));
-        } else {
-          draw_afterglow();
-          continue;
-        }
-      } else {
-        if (!SDL_WaitEvent(&event)) {
-          close();
-          return;
-        }
+      } else if (wait_for_sdl_event(due, event)) {
         do window_lost |= handle(event);
         while (SDL_PollEvent(&event));
+      } else if (due == Nanos::max()) {
+        close();  // SDL's wait failed
+        return;
       }
       bool fresh = false;
       {
         std::lock_guard lock(mutex_);
         if (pending_fresh_) {
           shown_.take(pending_);
+          shown_since_ = pending_since_;
           pending_fresh_ = false;
           fresh = true;
         }
@@ -358,9 +366,12 @@ class WindowFrontEnd final : public LiveFrontEnd {
         if (fresh) {
           shown_mode_ = frame.mode;
           shown_at_ = frame.at;
-          shown_since_ = window_clock_.now();
         }
         painter_->paint(frame, window_lost);
+        connection_used_ |= painter_->used_event_connection();
+      } else if (window_clock_.now() >= due && !stopping_.load()) {
+        redraw_later(due);
+        connection_used_ |= painter_->used_event_connection();
       }
     }
   }
@@ -429,9 +440,12 @@ class WindowFrontEnd final : public LiveFrontEnd {
   RealTime clock_;
   HostSignals signals_;
 
+  const RealTime window_clock_;  // read on both threads
+
   // Shared, under mutex_.
   std::mutex mutex_;
   TrackedPicture pending_;
+  Nanos pending_since_{0};  // when it was presented, on window_clock_
   bool pending_fresh_ = false;
   std::deque<KeyPress> keys_;
   std::exception_ptr failure_;  // what ended the SDL thread, if anything did
@@ -446,15 +460,15 @@ class WindowFrontEnd final : public LiveFrontEnd {
   bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
   std::uint32_t foreign_id_ = 0;
-  int foreign_fd_ = -1;   // SDL's X connection
-  int x_events_fd_ = -1;  // our own window's on X11: waited on beside window_wake_fd_
+  int foreign_fd_ = -1;          // SDL's X connection
+  int x_events_fd_ = -1;         // our own window's on X11: waited on beside window_wake_fd_
+  bool connection_used_ = true;  // requests went on x_events_fd_ since its events were last looked for
   std::unique_ptr<WindowPainter> painter_;
   TrackedPicture shown_;
-  // The shown picture's mode and emulated time, and when the window took it: later redraws of the
-  // look's afterglow are at that time plus the time since.
+  // The shown picture's mode and emulated time, and when the show presented it: later redraws (blink
+  // changes, the look's afterglow) are at that time plus the time since.
   BiosMode shown_mode_ = BiosMode::text80x25;
   Nanos shown_at_{0}, shown_since_{0};
-  RealTime window_clock_;
 };
 
 }  // namespace

@@ -20,6 +20,9 @@ class WindowPainter {
   virtual void use_crt(bool on) = 0;
   // Whether the look would still change the picture if it stayed as it is (its afterglow fading).
   virtual bool settling() const = 0;
+  // Whether the last paint used the connection SDL reads the window's events from, so that events
+  // may wait in its queues; false when the picture went on a connection of the painter's own.
+  virtual bool used_event_connection() const { return true; }
 };
 
 // Through SDL's renderer (the painter owns it): a texture at the picture's size, scaled by the GPU;

@@ -49,4 +49,11 @@ int x_events_fd(SDL_Window* window) {
   return ConnectionNumber(info.info.x11.display);
 }
 
+bool x_events_waiting(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+         XEventsQueued(info.info.x11.display, QueuedAfterReading) > 0;
+}
+
 }  // namespace outro

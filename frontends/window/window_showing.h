@@ -18,5 +18,8 @@ bool show_window(SDL_Window* window, const SignalWake& wake, const std::function
 // The X connection SDL reads the window's events from (readable when events come), or -1 on
 // another video driver.
 int x_events_fd(SDL_Window* window);
+// Whether events SDL has not taken wait on that connection: read already (while requests were sent)
+// or readable now, found with one read that does not wait.
+bool x_events_waiting(SDL_Window* window);
 
 }  // namespace outro
