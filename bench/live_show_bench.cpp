@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/blink_floor.h"
 #include "bench/cpu_clock.h"
 #include "bench/spawned_program.h"
 #include "host/real_time.h"
@@ -312,8 +313,10 @@ struct HeldScreenCase {
 
 // The final screen held, its cursor blinking, as a user runs it: outro started from a shell's
 // environment with OUTRO_SPEED=max in a folder with a two-line credits file, measured from outside
-// over 30 s once the show has ended (the recipe). cpu_percent is utime + stime in clock
-// ticks (10 ms each: 30 s resolve 0.033 %), precise_cpu_percent the scheduler's count.
+// over 30 s once the show has ended. cpu_percent is utime + stime in clock ticks (10 ms each: 30 s
+// resolve 0.033 %), precise_cpu_percent the scheduler's count. Measured over the same 30 s, the
+// floors of blink_floor.h: floor_sleeper_cpu_percent and floor_x_client_cpu_percent (scheduler's
+// counts), what a program doing nothing but wake for each blink, and sending its cell, costs here.
 void BM_WindowHeldFinalScreen(benchmark::State& state, HeldScreenCase held) {
   testing::TempFolder folder;
   folder.write(kCreditsFileName, "the first line\r\nthe second line\r\n");
@@ -334,17 +337,30 @@ void BM_WindowHeldFinalScreen(benchmark::State& state, HeldScreenCase held) {
     while (outro.since_start() < from) {
       if (outro.ended_within(50ms)) return state.SkipWithError("outro ended before the hold was measured");
     }
+    const pid_t sleeper = start_blink_floor(BlinkFloorKind::sleeper, x.display());
+    const pid_t x_client = start_blink_floor(BlinkFloorKind::x_client, x.display());
+    RealTime floor_clock;
+    floor_clock.sleep_until(floor_clock.now() + 1s);  // both started and mapped
     const std::optional<OutsideView> before = OutsideView::of(outro.pid());
-    while (outro.since_start() < from + kMeasured) {
+    const std::optional<Nanos> sleeper_before = process_cpu(sleeper), x_client_before = process_cpu(x_client);
+    const Nanos measured_from = outro.since_start();
+    while (outro.since_start() < measured_from + kMeasured) {
       if (outro.ended_within(50ms)) return state.SkipWithError("outro ended while the hold was measured");
     }
     const std::optional<OutsideView> after = OutsideView::of(outro.pid());
+    const std::optional<Nanos> sleeper_after = process_cpu(sleeper), x_client_after = process_cpu(x_client);
+    end_blink_floor(sleeper);
+    end_blink_floor(x_client);
     outro.terminate();
     if (!before || !after) return state.SkipWithError("outro's figures could not be read");
     const double seconds = seconds_of(kMeasured);
     state.counters["cpu_percent"] =
         100.0 * static_cast<double>(after->ticks - before->ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
     state.counters["precise_cpu_percent"] = 100.0 * seconds_of(after->on_cpu - before->on_cpu) / seconds;
+    if (sleeper_before && sleeper_after)
+      state.counters["floor_sleeper_cpu_percent"] = 100.0 * seconds_of(*sleeper_after - *sleeper_before) / seconds;
+    if (x_client_before && x_client_after)
+      state.counters["floor_x_client_cpu_percent"] = 100.0 * seconds_of(*x_client_after - *x_client_before) / seconds;
     for (const auto& [name, wakes] : after->wakes) {
       const auto earlier = before->wakes.find(name);
       const long long from_count = earlier == before->wakes.end() ? 0 : earlier->second;

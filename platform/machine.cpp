@@ -8,8 +8,11 @@ namespace outro {
 namespace {
 // Bill drawing about every millisecond of emulated time, so frames sample the build-up finely.
 constexpr std::uint64_t kSyncsPerSecond = 1000;
-// The longest a wait sleeps at once.
+// The longest a wait sleeps at once: a screen that never blinks is looked at again after it. A front
+// end that blinks still screens itself has nothing to be looked at for; its sleeps are capped only so
+// that deadlines stay far from overflowing.
 constexpr Nanos kLongestSleep = std::chrono::seconds(1);
+constexpr Nanos kLongestStillSleep = std::chrono::hours(1);
 }  // namespace
 
 Machine::Machine(FrontEnd& front_end, TickClock clock, MachineConfig config)
@@ -105,7 +108,7 @@ void Machine::wait_until(Nanos end, bool (*stop)(const Keyboard&)) {
     }
     // A screen that never blinks, waited on without end, is looked at again after a second.
     const Nanos wake = std::min(end, std::max(next_present_, unchanged_until));
-    front_end_.sleep_until(host_origin_ + std::min(wake, host + kLongestSleep));
+    front_end_.sleep_until(host_origin_ + std::min(wake, host + (blinks_itself ? kLongestStillSleep : kLongestSleep)));
   }
 }
 

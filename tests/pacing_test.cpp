@@ -237,7 +237,7 @@ TEST(Pacing, WaitingForAKeyWakesOnlyForBlinkChangesAndTheKeyWhereTheFrontEndWake
 }
 
 // A front end that blinks a still screen by itself is given one refresh per wait: each tick's wait
-// shows one, and waiting for a key it is not woken again until the key (but for a look each second).
+// shows one, and waiting for a key it is not woken again until the key.
 TEST(Pacing, AFrontEndThatBlinksStillScreensItselfGetsTheFirstRefreshOfEachWaitAlone) {
   FaultyHost host({});
   host.skips_unchanged_frames = true;
@@ -251,7 +251,7 @@ TEST(Pacing, AFrontEndThatBlinksStillScreensItselfGetsTheFirstRefreshOfEachWaitA
   machine.wait_for_key();
   EXPECT_EQ(host.now(), host.key_at);
   EXPECT_EQ(host.presents, 18 + 1);
-  EXPECT_LE(host.sleeps - sleeps_before, 1 + 3);  // to the first refresh, a look each second, the sleep the key ended
+  EXPECT_LE(host.sleeps - sleeps_before, 2);  // to the first refresh (if not due yet), and the sleep the key ended
 }
 
 }  // namespace
