@@ -321,6 +321,12 @@ TEST(PicturePipeline, AStillTextScreenBlinkedByTheFaceShowsWhatTheMonitorShows) 
     expect_shown_as_monitor_at(at);
   }
   EXPECT_EQ(redrawn, 12) << "every step changes the cursor, the character, or both";
+  for (const int steps : {3, 40, 41}) {  // many blink changes at once (a window shown again), odd and even
+    SCOPED_TRACE(steps);
+    at += steps * 8 * period;
+    shown.show_blinks_at(at);
+    expect_shown_as_monitor_at(at);
+  }
   // A new frame that changes another row: the rows the face blinked come across too.
   vga.cell(0, 0) = TextCell{'A', 0x07};
   at += period;

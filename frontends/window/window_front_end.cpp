@@ -218,18 +218,14 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // When, on the window's clock, the picture shown must be drawn again though no frame came: at the
   // next blink change of a still text screen (the show's thread sleeps through a wait), or while the
-  // monitor look's afterglow still fades, at the next refresh; else never (Nanos::max()).
+  // monitor look's afterglow still fades, at the next refresh; else never (Nanos::max()), as while
+  // the window is minimised or hidden: it is drawn whole when it shows again.
   Nanos next_redraw() const {
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return Nanos::max();
     Nanos due = Nanos::max();
     if (const Nanos blink = shown_.next_blink_change(); blink != Nanos::max()) due = shown_since_ + (blink - shown_at_);
     if (painter_->settling()) due = std::min(due, window_clock_.now() + refresh_period(shown_mode_));
     return due;
-  }
-  // Draws the picture shown as the monitor shows it now (or at `due`, should the wait end a little
-  // before it): its blink phases then, the afterglow faded as far.
-  void redraw_later(Nanos due) {
-    const Nanos at = shown_at_ + (std::max(window_clock_.now(), due) - shown_since_);
-    if (shown_.show_blinks_at(at) || painter_->settling()) painter_->paint(shown_.frame(), false);
   }
 
   void stop() {
@@ -361,16 +357,22 @@ class WindowFrontEnd final : public LiveFrontEnd {
           fresh = true;
         }
       }
-      if ((fresh || window_lost) && !stopping_.load()) {
+      if (stopping_.load()) continue;
+      bool draw = fresh || window_lost;
+      if (!fresh) {
+        // The still screen as the monitor shows it now: its blink phases then (also those that
+        // changed while the window was minimised), the afterglow faded as far.
+        const Nanos host = window_clock_.now();
+        draw |= shown_.show_blinks_at(shown_at_ + (host - shown_since_));
+        draw |= painter_->settling() && host >= due;
+      }
+      if (draw) {
         const PictureFrame frame = shown_.frame();
         if (fresh) {
           shown_mode_ = frame.mode;
           shown_at_ = frame.at;
         }
         painter_->paint(frame, window_lost);
-        connection_used_ |= painter_->used_event_connection();
-      } else if (window_clock_.now() >= due && !stopping_.load()) {
-        redraw_later(due);
         connection_used_ |= painter_->used_event_connection();
       }
     }
