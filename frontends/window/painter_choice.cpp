@@ -1,14 +1,16 @@
 // Probes the host's display for hardware rendering before any OpenGL library is loaded, and the
 // OpenGL renderer's name after.
 #include "frontends/window/painter_choice.h"
-#include "frontends/window/x_display_name.h"
 
 #include <SDL_syswm.h>
 #include <unistd.h>
 
-#include <array>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
+
+#include "frontends/window/gl_context.h"
+#include "frontends/window/x_display_name.h"
 
 namespace outro {
 
@@ -44,7 +46,7 @@ bool host_may_accelerate(SDL_Window* window) {
   }
 }
 
-// Whether the renderer draws on the CPU after all (llvmpipe and its kin).
+// Whether SDL's renderer draws on the CPU after all (its own software renderer, llvmpipe and its kin).
 bool rasterises_in_software(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -55,11 +57,14 @@ bool rasterises_in_software(SDL_Renderer* renderer) {
   constexpr unsigned int kGlRenderer = 0x1F01;
   const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
   if (!name) return false;
-  const std::string_view renderer_name = reinterpret_cast<const char*>(name);
-  constexpr std::array<std::string_view, 4> kSoftware = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
-  for (const std::string_view software : kSoftware)
-    if (renderer_name.find(software) != std::string_view::npos) return true;
-  return false;
+  return names_software_rasteriser(reinterpret_cast<const char*>(name));
+}
+
+// The user named one of SDL's render drivers other than its OpenGL one (SDL_RENDER_DRIVER): the GPU
+// way goes through SDL's renderer.
+bool sdl_renderer_named() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return driver && *driver && std::strcmp(driver, "opengl") != 0;
 }
 
 SDL_Renderer* create_renderer(SDL_Window* window) {
@@ -74,16 +79,25 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 HostResult<std::unique_ptr<WindowPainter>> open_window_painter(SDL_Window* window, WindowPainterKind renderer) {
   if (renderer == WindowPainterKind::software) return make_surface_painter(window);
   if (renderer == WindowPainterKind::gpu) {
-    SDL_Renderer* gpu = create_renderer(window);
-    if (!gpu) return HostError{std::string("cannot render through the GPU (") + SDL_GetError() + ")"};
-    return make_gpu_painter(gpu);
+    if (sdl_renderer_named()) {
+      SDL_Renderer* gpu = create_renderer(window);
+      if (!gpu) return HostError{std::string("cannot render through the GPU (") + SDL_GetError() + ")"};
+      return make_renderer_painter(gpu);
+    }
+    HostResult<std::unique_ptr<GlContext>> gl = GlContext::open(window);
+    if (!gl) return gl.error();
+    return make_gpu_painter(window, std::move(*gl));
   }
-  if (host_may_accelerate(window)) {
+  if (!host_may_accelerate(window)) return make_surface_painter(window);
+  if (sdl_renderer_named()) {
     if (SDL_Renderer* gpu = create_renderer(window)) {
-      if (!rasterises_in_software(gpu)) return make_gpu_painter(gpu);
+      if (!rasterises_in_software(gpu)) return make_renderer_painter(gpu);
       SDL_DestroyRenderer(gpu);
     }
+    return make_surface_painter(window);
   }
+  if (HostResult<std::unique_ptr<GlContext>> gl = GlContext::open(window); gl && !(*gl)->in_software())
+    return make_gpu_painter(window, std::move(*gl));
   return make_surface_painter(window);
 }
 

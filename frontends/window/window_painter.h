@@ -25,9 +25,13 @@ class WindowPainter {
   virtual bool used_event_connection() const { return true; }
 };
 
-// Through SDL's renderer (the painter owns it): a texture at the picture's size, scaled by the GPU;
-// with the monitor look, at the place's size as the look draws it.
-std::unique_ptr<WindowPainter> make_gpu_painter(SDL_Renderer* renderer);
+class GlContext;
+// Through OpenGL (the painter owns the context, current on the window's thread): a texture at the
+// picture's size, scaled by the GPU; with the monitor look or on a software rasteriser, at the
+// place's size as the pipeline draws it. A small change is shown alone, at once.
+std::unique_ptr<WindowPainter> make_gpu_painter(SDL_Window* window, std::unique_ptr<GlContext> context);
+// Through SDL's renderer (the painter owns it), alike but always drawn whole.
+std::unique_ptr<WindowPainter> make_renderer_painter(SDL_Renderer* renderer);
 // Through the window's surface, without OpenGL: drawn at the window's size by the pipeline, only the
 // changed parts sent to the display.
 std::unique_ptr<WindowPainter> make_surface_painter(SDL_Window* window);
