@@ -49,6 +49,8 @@ void BM_Pipeline640x480To1000x750Indices(benchmark::State& state) {
 }
 BENCHMARK(BM_Pipeline640x480To1000x750Indices)->Unit(benchmark::kMicrosecond);
 
+// One blink of the held final screen as the window thread shows it: the still screen brought to the
+// next blink phase (the cursor's cell drawn again), its changed tile compared and drawn at 1280x960.
 void BM_HeldScreenBlink(benchmark::State& state) {
   Vga vga = text_screen();
   Monitor monitor;
@@ -56,14 +58,12 @@ void BM_HeldScreenBlink(benchmark::State& state) {
   std::vector<std::uint8_t> surface(1280 * 960 * 4);
   const OutputImage target{surface.data(), 1280, 960, 1280 * 4, kXrgb32};
   PicturePipeline pipeline;
-  const Nanos blink = 8 * refresh_period(BiosMode::text80x25);
-  Nanos at{0};
+  pending.hold(monitor.refresh(vga, Nanos(0)));
+  shown.take(pending);
+  pipeline.draw(shown.frame(), target, {0, 0, 1280, 960});
   for (auto _ : state) {
-    const FinishedFrame& frame = monitor.refresh(vga, at);
-    pending.hold(frame);
-    shown.take(pending);
+    shown.show_blinks_at(shown.next_blink_change());
     benchmark::DoNotOptimize(pipeline.draw(shown.frame(), target, {0, 0, 1280, 960}).size());
-    at += blink;
   }
 }
 BENCHMARK(BM_HeldScreenBlink)->Unit(benchmark::kMicrosecond);

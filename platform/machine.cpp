@@ -104,7 +104,7 @@ void Machine::wait_until(Nanos end, bool (*stop)(const Keyboard&)) {
     if (host >= next_present_ && host >= unchanged_until) {
       present(host);
       if (!front_end_.wants_every_refresh())
-        unchanged_until = blinks_itself ? Nanos::max() : next_blink_change_after(host, vga_.mode());
+        unchanged_until = blinks_itself ? Nanos::max() : monitor_.next_change_after(host, front_end_.draws_cursor());
     }
     // A screen that never blinks, waited on without end, is looked at again after a second.
     const Nanos wake = std::min(end, std::max(next_present_, unchanged_until));

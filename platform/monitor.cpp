@@ -45,6 +45,17 @@ const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
   return frame_;
 }
 
+Nanos Monitor::next_change_after(Nanos at, bool cursor_drawn) const {
+  const BiosMode mode = frame_.mode_;
+  if (!valid_ || mode != BiosMode::text80x25) return Nanos::max();
+  if (cursor_drawn && frame_.text_.cursor_shape.visible()) return next_blink_change_after(at, mode);
+  if (!frame_.blinking_cells_) return Nanos::max();
+  // The characters' phase turns at every other change of the cursor's.
+  const Nanos next = next_blink_change_after(at, mode);
+  return blink_phase_at(next, mode).blink_on != blink_phase_at(at, mode).blink_on ? next
+                                                                                  : next_blink_change_after(next, mode);
+}
+
 bool Monitor::shows(const Vga& vga, BlinkPhase phase) const {
   const BiosMode mode = vga.mode();
   if (mode != frame_.mode_) return false;

@@ -37,6 +37,10 @@ class Monitor {
  public:
   // The frame the monitor shows of `vga` at the refresh at `at`.
   const FinishedFrame& refresh(const Vga& vga, Nanos at);
+  // The first refresh after `at` at which the last frame's screen, left as it is, shows otherwise:
+  // a blink change of the cursor (if visible and `cursor_drawn`) or of blinking characters; never
+  // (Nanos::max()) when nothing on it blinks.
+  Nanos next_change_after(Nanos at, bool cursor_drawn) const;
 
  private:
   bool shows(const Vga& vga, BlinkPhase phase) const;  // the held frame already shows `vga` in `phase`

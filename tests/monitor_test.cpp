@@ -78,6 +78,34 @@ TEST_F(Watched, FramesCarryThePictureOfEveryModeAsRenderedWithTheirPhase) {
   }
 }
 
+// A still screen next shows otherwise at the blink change of what blinks on it and is drawn: the
+// cursor every 8 refreshes, blinking characters every 16, nothing in the graphics modes.
+TEST_F(Watched, AStillScreenNextChangesWhereWhatBlinksOnItIsDrawn) {
+  const Nanos at = text_refresh(3);
+  struct Case {
+    const char* what;
+    bool cursor_visible, blinking_cell, cursor_drawn;
+    Nanos next;
+  };
+  for (const Case& c : {Case{"cursor drawn", true, false, true, text_refresh(8)},
+                        Case{"cursor not drawn", true, false, false, Nanos::max()},
+                        Case{"cursor hidden", false, false, true, Nanos::max()},
+                        Case{"blinking character, cursor not drawn", true, true, false, text_refresh(16)},
+                        Case{"blinking character and cursor", true, true, true, text_refresh(8)}}) {
+    SCOPED_TRACE(c.what);
+    vga.set_cursor_shape(c.cursor_visible ? CursorShape{} : CursorShape{CursorShape::kHiddenBit | 13, 14});
+    vga.cell(3, 4).attribute = c.blinking_cell ? 0x87 : 0x07;
+    monitor.refresh(vga, at);
+    EXPECT_EQ(monitor.next_change_after(at, c.cursor_drawn), c.next);
+  }
+  // From inside the characters' second half-period their next turn is the 32nd refresh.
+  monitor.refresh(vga, text_refresh(20));
+  EXPECT_EQ(monitor.next_change_after(text_refresh(20), false), text_refresh(32));
+  vga.set_mode(BiosMode::linear320x200);
+  monitor.refresh(vga, at);
+  EXPECT_EQ(monitor.next_change_after(at, true), Nanos::max());
+}
+
 TEST(BlinkPhase, CursorTogglesEveryEightRefreshesAndBlinkingCharactersEverySixteen) {
   const Nanos period = refresh_period(BiosMode::text80x25);
   struct Case {

@@ -40,6 +40,7 @@ class FaultyHost : public FrontEnd {
   bool wants_every_refresh() const override { return !skips_unchanged_frames; }
   bool wakes_for_keys() const override { return wakes_on_keys; }
   bool blinks_still_screens() const override { return blinks_itself; }
+  bool draws_cursor() const override { return cursor_drawn; }
   void present(const FinishedFrame& frame) override {
     ++presents;
     cursor_flips += presents > 1 && frame.phase().cursor_on != last_cursor_on;
@@ -57,6 +58,7 @@ class FaultyHost : public FrontEnd {
   bool skips_unchanged_frames = false;
   bool wakes_on_keys = false;
   bool blinks_itself = false;
+  bool cursor_drawn = true;
   Nanos key_at{-1};  // a key is pressed at this host time
   int presents = 0;
   int sleeps = 0;
@@ -252,6 +254,21 @@ TEST(Pacing, AFrontEndThatBlinksStillScreensItselfGetsTheFirstRefreshOfEachWaitA
   EXPECT_EQ(host.now(), host.key_at);
   EXPECT_EQ(host.presents, 18 + 1);
   EXPECT_LE(host.sleeps - sleeps_before, 2);  // to the first refresh (if not due yet), and the sleep the key ended
+}
+
+// A front end that does not draw the cursor is not woken for its blinks: waiting for a key on a
+// screen where nothing else blinks, only for a look each second.
+TEST(Pacing, AFrontEndThatDoesNotDrawTheCursorIsNotWokenForItsBlinks) {
+  FaultyHost host({});
+  host.skips_unchanged_frames = true;
+  host.wakes_on_keys = true;
+  host.cursor_drawn = false;
+  host.key_at = std::chrono::milliseconds(2005);
+  Machine machine(host, TickClock::at_tick(0), MachineConfig{0, true});
+  machine.wait_for_key();
+  EXPECT_EQ(host.now(), host.key_at);
+  EXPECT_EQ(host.presents, 1);
+  EXPECT_LE(host.sleeps, 1 + 2 + 1);  // to the first refresh, a look each second, the sleep the key ended
 }
 
 }  // namespace
