@@ -3,7 +3,9 @@
 // changed parts uploaded. A change over much of the window is drawn whole and swapped at the host's
 // refresh; a small one is drawn under a scissor and only that part of the back buffer shown, or, on
 // a software rasteriser on X11, put straight into the window at the window's size.
+#include <algorithm>
 #include <bit>
+#include <span>
 #include <vector>
 
 #include "frontends/window/gl_context.h"
@@ -68,21 +70,24 @@ class GpuPainter final : public WindowPainter {
       draw_whole_ = true;
       return;
     }
-    const std::vector<PixelRect>& changed = image_.update(frame, crt_ ? place.width : 0, crt_ ? place.height : 0);
-    const bool new_texture = make_texture();
-    if (window_lost || resized || draw_whole_ || new_texture) {
+    const bool whole = window_lost || resized || draw_whole_;
+    if (!whole && put_directly(frame, place)) return;
+    window_image_current_ = false;
+    // Frames put straight into the window went by the texture's image: all its rows are compared.
+    const PictureFrame for_texture{frame.picture, frame.mode, frame.at,
+                                   texture_current_ ? frame.changed_rows : kAllRows};
+    texture_current_ = true;
+    const std::vector<PixelRect>& changed = image_.update(for_texture, crt_ ? place.width : 0, crt_ ? place.height : 0);
+    if (make_texture() || whole) {
       draw_whole_ = false;
       upload({0, 0, image_.width(), image_.height()});
-      unsent_ = {};
       draw_whole(place, true);
       return;
     }
     if (changed.empty()) return;
+    for (const PixelRect& r : changed) upload(r);
     const PixelRect part = window_part_of(changed, image_.width(), image_.height(), place);
-    const bool small = shown_in_part(part, width, height);
-    if (small && direct_ && put_directly(frame, changed, place, part)) return;
-    upload_changes(changed);
-    if (small && context_->shows_part()) {
+    if (shown_in_part(part, width, height) && context_->shows_part()) {
       settle_puts();
       gl_.Enable(kScissorTest);
       gl_.Scissor(part.x, height - part.y - part.height, part.width, part.height);
@@ -120,13 +125,17 @@ class GpuPainter final : public WindowPainter {
     return {image_.pixels().data(), image_.width(), image_.height(), pitch, format_};
   }
 
-  // Puts `part` of the window, where the picture changed, into the window without OpenGL, from the
-  // window's picture drawn by a pipeline of its own, brought up to date only here (all rows compared
-  // when frames went by without it); the texture takes the change before it is next drawn. Returns
-  // false where it cannot: with the monitor look (whose afterglow is the texture's), or where the
-  // window's pixels are not the image's (then never again).
-  bool put_directly(const PictureFrame& frame, const std::vector<PixelRect>& changed, PixelRect place, PixelRect part) {
-    if (crt_) return false;
+  // Where the changed rows make a small part of the window, puts the change into the window without
+  // OpenGL: the window's picture is drawn by a pipeline of its own (all its rows compared when
+  // frames went by without it) and only that part sent; the texture's image is left behind until
+  // OpenGL draws again. Returns false where it does not: a large change, the monitor look (whose
+  // afterglow is the texture's), or a window whose pixels are not the image's (then never again).
+  bool put_directly(const PictureFrame& frame, PixelRect place) {
+    if (!direct_ || crt_) return false;
+    const RowSpan rows{frame.changed_rows.begin, std::min(frame.changed_rows.end, frame.picture.height)};
+    const PixelRect band{0, rows.begin, frame.picture.width, rows.end - rows.begin};
+    const PixelRect part = window_part_of(std::span(&band, 1), frame.picture.width, frame.picture.height, place);
+    if (!shown_in_part(part, window_width_, window_height_)) return false;
     if (!window_view_ || window_view_->w != window_width_ || window_view_->h != window_height_) {
       if (window_view_) SDL_FreeSurface(window_view_);
       window_pixels_.assign(static_cast<std::size_t>(window_width_) * static_cast<std::size_t>(window_height_) * 4, 0);
@@ -141,14 +150,14 @@ class GpuPainter final : public WindowPainter {
     window_image_current_ = true;
     puts_.clear();
     for (const PixelRect& r : drawn) {
-      const PixelRect put = intersection(r, part);  // the rest the window shows already
+      const PixelRect put = intersection(r, part);  // the window shows the rest already
       if (!put.empty()) puts_.push_back({put.x, put.y, put.width, put.height});
     }
     if (!direct_->send(*window_view_, puts_)) {
       direct_.reset();
       return false;
     }
-    for (const PixelRect& r : changed) unsent_ = bounding_box(unsent_, r);
+    texture_current_ = false;
     return true;
   }
 
@@ -165,16 +174,8 @@ class GpuPainter final : public WindowPainter {
     gl_.TexSubImage2D(kTexture2d, 0, r.x, r.y, r.width, r.height, gl_format_of(format_), kUnsignedByte,
                       image.row(r.y) + static_cast<std::ptrdiff_t>(r.x) * format_.bytes_per_pixel());
   }
-  // The changed parts and what was put into the window without the texture since it was last drawn.
-  void upload_changes(const std::vector<PixelRect>& changed) {
-    upload(unsent_);
-    unsent_ = {};
-    for (const PixelRect& r : changed) upload(r);
-  }
-
   void draw_whole(PixelRect place, bool with_picture) {
     settle_puts();
-    window_image_current_ = false;
     gl_.Viewport(0, 0, window_width_, window_height_);
     gl_.MatrixMode(kProjection);
     gl_.LoadIdentity();
@@ -211,7 +212,7 @@ class GpuPainter final : public WindowPainter {
   PicturePipeline window_pipeline_;
   std::vector<std::uint8_t> window_pixels_;
   SDL_Surface* window_view_ = nullptr;
-  bool window_image_current_ = false;  // it has seen every frame since the window was last drawn
+  bool window_image_current_ = false;  // it has seen every frame since it was last drawn
   std::vector<SDL_Rect> puts_;
   bool crt_ = false;
   bool draw_whole_ = false;  // the look changed, or the last frame drew no picture
@@ -219,7 +220,7 @@ class GpuPainter final : public WindowPainter {
   int image_width_ = 0, image_height_ = 0;      // of the image the texture holds
   int texture_width_ = 0, texture_height_ = 0;  // as made (a power of two where sizes must be)
   int window_width_ = 0, window_height_ = 0;
-  PixelRect unsent_;  // put into the window but not yet into the texture
+  bool texture_current_ = false;  // the texture's image has seen every frame since it was last drawn
 };
 
 }  // namespace
