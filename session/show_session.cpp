@@ -51,16 +51,13 @@ void ShowSession::hold_final_screen(Machine& machine) const {
   Keyboard& keyboard = machine.keyboard();
   keyboard.discard_keys();
   keyboard.take_break_request();
-  const bool keys_end_it = plan_.after == AfterShow::hold;
-  if (keys_end_it && !plan_.hold_ended) {
+  // A key ends a hold; a play_again hold ends only by HostQuit, so it lets keys go by. Waiting for
+  // a key, a front end that wakes for keys sleeps from one blink change to the next.
+  for (;;) {
     machine.wait_for_key();
     keyboard.take_break_request();
-    return;
-  }
-  for (;;) {
-    if (keys_end_it && (keyboard.keys_waiting() != 0 || keyboard.take_break_request())) return;
-    if (plan_.hold_ended && plan_.hold_ended()) return;
-    machine.wait_for_tick_change();
+    if (plan_.after == AfterShow::hold) return;
+    keyboard.discard_keys();
   }
 }
 

@@ -18,7 +18,8 @@ namespace outro {
 enum class AfterShow {
   end,         // the session ends with the show
   hold,        // the final screen stays (the cursor blinking) until a key, Ctrl+Break included
-  play_again,  // as hold, then the show plays again with the credits next_play names, until it names none
+  play_again,  // the final screen stays until the front end throws HostQuit (keys do not end it), then
+               // the show plays again with the credits next_play names, until it names none
   loop,        // the final screen stays for loop_pause (Ctrl+Break cuts it short), then the show plays
                // again, for ever, on the tick clock running on
 };
@@ -43,9 +44,6 @@ struct SessionPlan {
   std::function<void(Machine&)> play_started;
   // Each play's machine and outcome once the show has ended, before what follows it.
   std::function<void(Machine&, const ShowOutcome&)> play_ended;
-  // hold: asked at every tick of the hold, true ends it as a key does; play_again: the hold's only end
-  // (keys do not end it).
-  std::function<bool()> hold_ended;
   // play_again: after the hold, and after a show the host ended, the next play; none ends the session.
   std::function<std::optional<PlayPlan>()> next_play;
   // end and hold: the play's machine after what followed the show, unless HostQuit ended the show.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,34 @@ std::uint32_t tick_after_pause(std::uint32_t start_ticks, Nanos length) {
 }
 
 // The virtual time a show with the shipped credits takes from tick 0 at speed max.
+// A virtual front end that ends a hold as the page's does when the visitor asks for a new play: by
+// HostQuit, here at the first sleep that reaches the time end_hold_at set. It counts the hold's
+// sleeps; as the page's and the window's, it does nothing with unchanged frames and may wake for keys.
+class HoldEndingFrontEnd final : public VirtualFrontEnd {
+ public:
+  explicit HoldEndingFrontEnd(bool wakes_for_keys) : wakes_for_keys_(wakes_for_keys) {}
+  bool wants_every_refresh() const override { return false; }
+  bool wakes_for_keys() const override { return wakes_for_keys_; }
+  void sleep_until(Nanos t) override {
+    VirtualFrontEnd::sleep_until(t);
+    if (!hold_end_) return;
+    ++hold_sleeps;
+    if (now() >= *hold_end_) {
+      hold_end_.reset();
+      throw HostQuit{};
+    }
+  }
+  void end_hold_at(Nanos at) {
+    hold_end_ = at;
+    hold_sleeps = 0;
+  }
+  int hold_sleeps = 0;
+
+ private:
+  bool wakes_for_keys_;
+  std::optional<Nanos> hold_end_;
+};
+
 Nanos shipped_show_length() {
   OffscreenOptions options;
   options.credits_directory = kShippedCredits;
@@ -171,7 +200,7 @@ TEST(ShowSessionHold, TheFinalScreenStaysUntilAKeyAfterTheShow) {
 
 TEST(ShowSessionPlayAgain, EachPlayTheFaceAsksForFollowsTheHoldOrAShowTheHostEnded) {
   testing::TempFolder no_credits;
-  VirtualFrontEnd front_end;
+  HoldEndingFrontEnd front_end(false);
   SessionPlan plan;
   plan.first.credits_directory = kShippedCredits;
   plan.after = AfterShow::play_again;
@@ -182,9 +211,8 @@ TEST(ShowSessionPlayAgain, EachPlayTheFaceAsksForFollowsTheHoldOrAShowTheHostEnd
   };
   plan.play_ended = [&](Machine&, const ShowOutcome& outcome) {
     events.push_back("ended " + std::to_string(outcome.exit_status));
+    front_end.end_hold_at(front_end.now() + std::chrono::milliseconds(150));
   };
-  int hold_looks = 0;
-  plan.hold_ended = [&] { return ++hold_looks % 3 == 0; };
   std::vector<PlayPlan> next = {PlayPlan{TickClock::at_tick(5), no_credits.path()},
                                 PlayPlan{TickClock::at_tick(9), kShippedCredits}};
   plan.next_play = [&]() -> std::optional<PlayPlan> {
@@ -199,6 +227,38 @@ TEST(ShowSessionPlayAgain, EachPlayTheFaceAsksForFollowsTheHoldOrAShowTheHostEnd
   EXPECT_FALSE(end.host_quit);
   EXPECT_EQ(end.outcome.exit_status, 0);
   EXPECT_EQ(events, (std::vector<std::string>{"next", "ended 53", "next", "ended 0", "next"}));
+}
+
+TEST(ShowSessionPlayAgain, KeysDoNotEndTheHoldWhichSleepsFromBlinkChangeToBlinkChange) {
+  const Nanos length = shipped_show_length();
+  constexpr auto kHold = std::chrono::seconds(5);
+  for (const bool wakes_for_keys : {true, false}) {
+    SCOPED_TRACE(wakes_for_keys ? "the front end wakes for keys" : "the front end sleeps through keys");
+    HoldEndingFrontEnd front_end(wakes_for_keys);
+    front_end.set_frame_sink([](const FinishedFrame&) {});  // shows the frames, as the page does
+    front_end.schedule_key(length + std::chrono::seconds(1), kSpace);
+    front_end.schedule_key(length + std::chrono::seconds(2), kCtrlBreak);
+    SessionPlan plan;
+    plan.first.credits_directory = kShippedCredits;
+    plan.after = AfterShow::play_again;
+    plan.play_ended = [&](Machine&, const ShowOutcome&) { front_end.end_hold_at(front_end.now() + kHold); };
+    int next_plays = 0;
+    plan.next_play = [&]() -> std::optional<PlayPlan> {
+      ++next_plays;
+      return std::nullopt;
+    };
+    const SessionEnd end = ShowSession(front_end, std::move(plan)).run();
+    EXPECT_EQ(end.plays, 1);
+    EXPECT_EQ(next_plays, 1);
+    EXPECT_GE(front_end.now(), length + kHold);
+    // The cursor changes 8.8 times a second; the timer ticks 18.2 times.
+    if (wakes_for_keys) {
+      EXPECT_GE(front_end.hold_sleeps, 8 * 5);
+      EXPECT_LE(front_end.hold_sleeps, 9 * 5 + 1);
+    } else {
+      EXPECT_GE(front_end.hold_sleeps, 18 * 5);
+    }
+  }
 }
 
 }  // namespace

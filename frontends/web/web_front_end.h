@@ -10,7 +10,8 @@ namespace outro {
 // show's clock of the page, which stands still while the show is paused: the schedule moves on by
 // the pause. A request of the visitor for a new play ends the show at once: poll_keys and
 // sleep_until throw HostQuit. Unchanged frames are not drawn, so within a wait the machine wakes it
-// only for blink changes and tick boundaries.
+// only for blink changes and tick boundaries, and waiting for a key (the held final screen) only
+// for blink changes.
 class WebFrontEnd final : public FrontEnd {
  public:
   WebFrontEnd();  // time 0 is now
@@ -19,6 +20,8 @@ class WebFrontEnd final : public FrontEnd {
   void poll_keys(Keyboard& keyboard) override;
   // With the monitor look, every refresh while its afterglow fades on a still picture.
   bool wants_every_refresh() const override { return rgba_.settling(); }
+  // A wait ends at once on Ctrl+Break, a pause and a play request (which throws HostQuit).
+  bool wakes_for_keys() const override { return true; }
   void present(const FinishedFrame& frame) override;
   void sleep_until(Nanos t) override;
 

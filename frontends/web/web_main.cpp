@@ -101,7 +101,6 @@ int play_on_request(const PageSettings& settings) {
     page::show_ended(outcome.exit_status, error_line, static_cast<double>(machine.now().count()) / 1e6,
                      mallinfo().uordblks);
   };
-  plan.hold_ended = [] { return page::play_requested(); };
   plan.next_play = [&]() -> std::optional<PlayPlan> {
     credits = next_credits(credits);
     return play_with(credits);
