@@ -10,13 +10,14 @@ import { gzipSync } from "node:zlib";
 
 import { Browser } from "../tests/web/browser.mjs";
 import { serveFolder } from "../tests/web/site_server.mjs";
+import { processTree, treeCpuSeconds } from "./process_usage.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const siteDir = process.env.OUTRO_WEB_SITE || join(root, "build-web/site");
 const outro = join(process.env.OUTRO_BUILD_DIR || join(root, "build"), "outro");
 const firstPictureRuns = Number(process.argv[2] || 10);
-const kIdleMs = 20_000;
-const kHeldMs = 20_000;
+const kIdleMs = 30_000;
+const kHeldMs = 30_000;
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -26,36 +27,10 @@ function sizes() {
   for (const file of readdirSync(siteDir).sort()) {
     const bytes = readFileSync(join(siteDir, file));
     const gzipped = gzipSync(bytes, { level: 9 }).length;
-    gzippedAll += gzipped;
+    if (!file.startsWith("outro-crt.")) gzippedAll += gzipped;  // loaded instead of outro.* for ?crt=1 alone
     console.log(`size ${file}: ${kib(bytes.length)}, gzipped ${kib(gzipped)} (${gzipped} bytes)`);
   }
   console.log(`size of everything the page loads, gzipped: ${kib(gzippedAll)} (${gzippedAll} bytes; budget 100 KB)`);
-}
-
-// CPU seconds so far of a process and its descendants (the browser, its renderers, GPU and
-// utility processes), with the children they have already reaped.
-function treeCpuSeconds(pid) {
-  const ticksPerSecond = 100;  // USER_HZ on Linux
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-  let ticks = Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
-  let children = "";
-  for (const task of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      children += " " + readFileSync(`/proc/${pid}/task/${task}/children`, "utf8");
-    } catch {
-      // the thread ended meanwhile
-    }
-  }
-  let seconds = ticks / ticksPerSecond;
-  for (const child of children.split(/\s+/).filter(Boolean)) {
-    try {
-      seconds += treeCpuSeconds(Number(child));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return seconds;
 }
 
 async function firstPicture(browser, site) {
@@ -77,11 +52,12 @@ async function browserShare(browser, page, ms) {
   return (treeCpuSeconds(browser.pid()) - start) / (ms / 1000);
 }
 
-// A page that only redraws one character cell 8.75 times a second, as the held final screen's
-// cursor blinks: what the browser's drawing of a picture costs, whatever the page does.
+// A page that only redraws one character cell 8.75 times a second on a canvas like the page's, as
+// the held final screen's cursor blinks: what the browser's drawing of a picture costs, whatever
+// the page does.
 const kBlinkPage = "data:text/html," + encodeURIComponent(`<body style="margin:0;background:#000">
   <canvas id="c" width="720" height="400" style="width:100vw;height:75vw;image-rendering:pixelated"></canvas><script>
-  const c = document.getElementById("c").getContext("2d", { alpha: false });
+  const c = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });
   let on = false;
   (function blink() { on = !on; c.fillStyle = on ? "#aaa" : "#000"; c.fillRect(8, 16, 9, 2); setTimeout(blink, 114); })();
   </script>`);
@@ -111,22 +87,6 @@ async function cpu(browser, site) {
   return Number(state.emulatedMs);
 }
 
-// Processes under `pid` (itself included) whose name is `name`.
-function descendantsNamed(pid, name) {
-  const found = [];
-  try {
-    if (readFileSync(`/proc/${pid}/comm`, "utf8").trim() === name) found.push(pid);
-    for (const task of readdirSync(`/proc/${pid}/task`)) {
-      for (const child of readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").split(/\s+/).filter(Boolean)) {
-        found.push(...descendantsNamed(Number(child), name));
-      }
-    }
-  } catch {
-    // ended meanwhile
-  }
-  return found;
-}
-
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // The native window (outro, OUTRO_DISPLAY=window) under Xvfb with the same show: its own CPU over
@@ -141,7 +101,7 @@ async function nativeWindow(pacedMs) {
   let pid;
   for (let look = 0; look < 100 && !pid; ++look) {
     await sleep(50);
-    [pid] = descendantsNamed(child.pid, "outro");
+    pid = processTree(child.pid).find(({ name }) => name === "outro")?.pid;
   }
   if (!pid) throw new Error("outro did not start under xvfb-run");
   const start = treeCpuSeconds(pid);

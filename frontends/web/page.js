@@ -12,7 +12,8 @@
   const byId = (id) => document.getElementById(id);
   const stage = byId("stage");
   const canvas = byId("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  // Desynchronized: pictures go straight to the compositor, at half the cost (docs/performance.md).
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
   const message = byId("message");
   const playAgain = byId("play-again");
   const pauseButton = byId("pause");

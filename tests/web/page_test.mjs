@@ -67,7 +67,7 @@ function nativeSnapshots(startTicks, creditsDir, speed = undefined) {
       text: existsSync(textFile) ? readFileSync(textFile, "utf8") : "",
     };
   });
-  return { status: run.status, stderr: run.stderr, snapshots };
+  return { status: run.status, stderr: run.stderr, snapshots, folder: out };
 }
 
 // The page's list of snapshot moments of its latest play.
@@ -429,6 +429,45 @@ describe("keyboard", () => {
 });
 
 describe("pictures and recordings", () => {
+  test("what reaches the screen is the native final screen, sharp, its cursor blinking", kCase, async () => {
+    const page = await browser.open(site.url + "?ticks=0&speed=max");
+    // 1440 wide: the text screen's columns twice over, its rows 2.7 times.
+    await page.send("Emulation.setDeviceMetricsOverride", { width: 1440, height: 1300, deviceScaleFactor: 1, mobile: false });
+    await page.until("document.body.dataset.state === 'ended'", kTestClockMs);
+    const native = nativeSnapshots(0, shippedCredits, "max");
+    const final = indexedToRgb(readIndexedPng(readFileSync(join(native.folder, `${native.snapshots.at(-1).name}.png`))));
+    const [x, y, width, height] = await page.evaluate(`(() => {
+      const box = document.getElementById("screen").getBoundingClientRect();
+      return [box.x, box.y, box.width, box.height]; })()`);
+    const screenshot = async () => readRgbPng(Buffer.from((await page.send("Page.captureScreenshot",
+      { format: "png", clip: { x, y, width, height, scale: 1 } })).data, "base64"));
+    const first = await screenshot();
+    assert.deepEqual([first.width, first.height], [1440, 1080]);
+    const colours = new Set();
+    for (let i = 0; i < final.rgb.length; i += 3) colours.add(final.rgb.readUIntBE(i, 3));
+    const expected = scaleNearest(final, first.width, first.height);
+    let differing = 0;
+    for (let i = 0; i < first.rgb.length; i += 3) {
+      assert.ok(colours.has(first.rgb.readUIntBE(i, 3)), `pixel ${i / 3}: a colour the picture does not have`);
+      if (first.rgb.compare(expected, i, i + 3, i, i + 3) !== 0) ++differing;
+    }
+    // The cursor's cell in its other blink phase, and rows where the page's sampling falls on the
+    // other side of a pixel edge than this nearest-neighbour scaling's.
+    assert.ok(differing < first.width * first.height / 1000, `${differing} pixels differ from the native picture`);
+    // The cursor's next blink phase reaches the screen: only its cell changes.
+    let next = first;
+    for (const until = Date.now() + 10_000; next.rgb.equals(first.rgb) && Date.now() < until;) next = await screenshot();
+    const changed = [];
+    for (let i = 0; i < first.rgb.length; i += 3) {
+      if (next.rgb.compare(first.rgb, i, i + 3, i, i + 3) !== 0) changed.push([(i / 3) % first.width, Math.floor(i / 3 / first.width)]);
+    }
+    assert.ok(changed.length > 0, "the cursor did not blink on the screen within 10 s");
+    const span = (values) => Math.max(...values) - Math.min(...values) + 1;
+    assert.ok(span(changed.map(([cx]) => cx)) <= 9 * 2 && span(changed.map(([, cy]) => cy)) <= Math.ceil(16 * 2.7),
+              `the blink changed more than one cell: ${JSON.stringify(changed.slice(0, 4))}`);
+    await closeTab(page);
+  });
+
   test("Save picture writes the current picture at native size as outro-YYYYMMDD-HHMMSS.png", kCase, async () => {
     const page = await openOnVirtualTime("?ticks=0&speed=max&snapshots=1");
     const final = (await pageSnapshots(page)).at(-1);
