@@ -76,7 +76,10 @@ HostResult<std::unique_ptr<GlContext>> GlContext::open(SDL_Window* window) {
   std::unique_ptr<GlContext> made(new GlContext(window, context));
   if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
   GlCalls& gl = made->gl_;
-  if (!load_calls(gl)) return failed();
+  if (!load_calls(gl)) {
+    SDL_SetError("its OpenGL lacks functions of version 1.1");
+    return failed();
+  }
   const char* renderer = reinterpret_cast<const char*>(gl.GetString(kGlRenderer));
   const char* version = reinterpret_cast<const char*>(gl.GetString(kGlVersion));
   made->in_software_ = renderer && names_software_rasteriser(renderer);

@@ -27,8 +27,8 @@ class WindowPainter {
 
 class GlContext;
 // Through OpenGL (the painter owns the context, current on the window's thread): a texture at the
-// picture's size, scaled by the GPU; with the monitor look or on a software rasteriser, at the
-// place's size as the pipeline draws it. A small change is shown alone, at once.
+// picture's size, scaled by the GPU; with the monitor look, at the place's size as the pipeline
+// draws it. A small change is shown alone, at once.
 std::unique_ptr<WindowPainter> make_gpu_painter(SDL_Window* window, std::unique_ptr<GlContext> context);
 // Through SDL's renderer (the painter owns it), alike but always drawn whole.
 std::unique_ptr<WindowPainter> make_renderer_painter(SDL_Renderer* renderer);
