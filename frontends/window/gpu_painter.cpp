@@ -5,6 +5,7 @@
 // a software rasteriser on X11, put straight into the window at the window's size.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -81,13 +82,18 @@ class GpuPainter final : public WindowPainter {
     if (make_texture() || whole) {
       draw_whole_ = false;
       upload({0, 0, image_.width(), image_.height()});
+      unsent_ = {};
       draw_whole(place, true);
       return;
     }
     if (changed.empty()) return;
-    for (const PixelRect& r : changed) upload(r);
     const PixelRect part = window_part_of(changed, image_.width(), image_.height(), place);
-    if (shown_in_part(part, width, height) && context_->shows_part()) {
+    const bool small = shown_in_part(part, width, height);
+    if (small && crt_ && direct_ && put_look_directly(changed, place)) return;
+    upload(unsent_);
+    unsent_ = {};
+    for (const PixelRect& r : changed) upload(r);
+    if (small && context_->shows_part()) {
       settle_puts();
       gl_.Enable(kScissorTest);
       gl_.Scissor(part.x, height - part.y - part.height, part.width, part.height);
@@ -102,6 +108,8 @@ class GpuPainter final : public WindowPainter {
   void use_crt(bool on) override {
     crt_ = on;
     image_ = PictureImage(format_, screen_look(on));
+    // The look's puts leave the window's picture behind: it is drawn whole when next used.
+    window_pipeline_ = PicturePipeline();
     draw_whole_ = true;
   }
   bool settling() const override { return image_.settling(); }
@@ -135,14 +143,7 @@ class GpuPainter final : public WindowPainter {
     const RowSpan rows{frame.changed_rows.begin, std::min(frame.changed_rows.end, frame.picture.height)};
     const PixelRect band{0, rows.begin, frame.picture.width, rows.end - rows.begin};
     const PixelRect part = window_part_of(std::span(&band, 1), frame.picture.width, frame.picture.height, place);
-    if (!shown_in_part(part, window_width_, window_height_)) return false;
-    if (!window_view_ || window_view_->w != window_width_ || window_view_->h != window_height_) {
-      if (window_view_) SDL_FreeSurface(window_view_);
-      window_pixels_.assign(static_cast<std::size_t>(window_width_) * static_cast<std::size_t>(window_height_) * 4, 0);
-      window_view_ = SDL_CreateRGBSurfaceWithFormatFrom(window_pixels_.data(), window_width_, window_height_, 32,
-                                                        window_width_ * 4, SDL_PIXELFORMAT_XRGB8888);
-      if (!window_view_) return false;
-    }
+    if (!shown_in_part(part, window_width_, window_height_) || !make_window_view()) return false;
     const PictureFrame since_put{frame.picture, frame.mode, frame.at,
                                  window_image_current_ ? frame.changed_rows : kAllRows};
     const OutputImage target{window_pixels_.data(), window_width_, window_height_, window_width_ * 4, format_};
@@ -153,12 +154,47 @@ class GpuPainter final : public WindowPainter {
       const PixelRect put = intersection(r, part);  // the window shows the rest already
       if (!put.empty()) puts_.push_back({put.x, put.y, put.width, put.height});
     }
-    if (!direct_->send(*window_view_, puts_)) {
-      direct_.reset();
-      return false;
-    }
+    if (!send_puts()) return false;
     texture_current_ = false;
     return true;
+  }
+
+  // With the monitor look, puts the `changed` parts of the look's picture (at the place's size)
+  // into the window without OpenGL, copied to where they show; the texture takes them before
+  // OpenGL draws next.
+  bool put_look_directly(const std::vector<PixelRect>& changed, PixelRect place) {
+    if (!make_window_view()) return false;
+    const OutputImage look = texture_image();
+    const std::size_t bytes = static_cast<std::size_t>(format_.bytes_per_pixel());
+    puts_.clear();
+    for (const PixelRect& r : changed) {
+      for (int y = r.y; y < r.y + r.height; ++y)
+        std::memcpy(
+            window_pixels_.data() + (static_cast<std::size_t>(place.y + y) * static_cast<std::size_t>(window_width_) +
+                                     static_cast<std::size_t>(place.x + r.x)) *
+                                        bytes,
+            look.row(y) + static_cast<std::size_t>(r.x) * bytes, static_cast<std::size_t>(r.width) * bytes);
+      puts_.push_back({place.x + r.x, place.y + r.y, r.width, r.height});
+      unsent_ = bounding_box(unsent_, r);
+    }
+    return send_puts();
+  }
+
+  // The window's pixels as SDL's surface would hold them, which the puts are sent from.
+  bool make_window_view() {
+    if (window_view_ && window_view_->w == window_width_ && window_view_->h == window_height_) return true;
+    if (window_view_) SDL_FreeSurface(window_view_);
+    window_pixels_.assign(static_cast<std::size_t>(window_width_) * static_cast<std::size_t>(window_height_) * 4, 0);
+    window_view_ = SDL_CreateRGBSurfaceWithFormatFrom(window_pixels_.data(), window_width_, window_height_, 32,
+                                                      window_width_ * 4, SDL_PIXELFORMAT_XRGB8888);
+    return window_view_ != nullptr;
+  }
+
+  // Sends puts_; where the window's pixels are not the image's, never again.
+  bool send_puts() {
+    if (direct_->send(*window_view_, puts_)) return true;
+    direct_.reset();
+    return false;
   }
 
   // Waits until the server has drawn what was put straight into the window (on a connection of its
@@ -221,6 +257,7 @@ class GpuPainter final : public WindowPainter {
   int texture_width_ = 0, texture_height_ = 0;  // as made (a power of two where sizes must be)
   int window_width_ = 0, window_height_ = 0;
   bool texture_current_ = false;  // the texture's image has seen every frame since it was last drawn
+  PixelRect unsent_;              // of the look's picture: put into the window but not into the texture
 };
 
 }  // namespace
