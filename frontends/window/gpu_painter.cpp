@@ -72,24 +72,40 @@ class GpuPainter final : public WindowPainter {
       return;
     }
     const bool whole = window_lost || resized || draw_whole_;
-    if (!whole && put_directly(frame, place)) return;
-    window_image_current_ = false;
-    // Frames put straight into the window went by the texture's image: all its rows are compared.
+    // A change within a small band of rows goes straight to the window, the texture's image left
+    // behind: frames put so went by it, and it compares all its rows when it is drawn next.
+    if (!whole && !crt_ && direct_) {
+      const RowSpan rows{frame.changed_rows.begin, std::min(frame.changed_rows.end, frame.picture.height)};
+      const PixelRect band{0, rows.begin, frame.picture.width, rows.end - rows.begin};
+      const PixelRect part = window_part_of(std::span(&band, 1), frame.picture.width, frame.picture.height, place);
+      if (shown_in_part(part, width, height) && put_directly(frame, place, part)) {
+        texture_current_ = false;
+        return;
+      }
+    }
     const PictureFrame for_texture{frame.picture, frame.mode, frame.at,
                                    texture_current_ ? frame.changed_rows : kAllRows};
     texture_current_ = true;
     const std::vector<PixelRect>& changed = image_.update(for_texture, crt_ ? place.width : 0, crt_ ? place.height : 0);
     if (make_texture() || whole) {
+      window_image_current_ = false;
       draw_whole_ = false;
       upload({0, 0, image_.width(), image_.height()});
       unsent_ = {};
       draw_whole(place, true);
       return;
     }
-    if (changed.empty()) return;
+    if (changed.empty()) {
+      window_image_current_ = false;
+      return;
+    }
     const PixelRect part = window_part_of(changed, image_.width(), image_.height(), place);
     const bool small = shown_in_part(part, width, height);
-    if (small && crt_ && direct_ && put_look_directly(changed, place)) return;
+    if (small && direct_ && (crt_ ? put_look_directly(changed, place) : put_directly(frame, place, part))) {
+      for (const PixelRect& r : changed) unsent_ = bounding_box(unsent_, r);
+      return;
+    }
+    window_image_current_ = false;
     upload(unsent_);
     unsent_ = {};
     for (const PixelRect& r : changed) upload(r);
@@ -133,17 +149,11 @@ class GpuPainter final : public WindowPainter {
     return {image_.pixels().data(), image_.width(), image_.height(), pitch, format_};
   }
 
-  // Where the changed rows make a small part of the window, puts the change into the window without
-  // OpenGL: the window's picture is drawn by a pipeline of its own (all its rows compared when
-  // frames went by without it) and only that part sent; the texture's image is left behind until
-  // OpenGL draws again. Returns false where it does not: a large change, the monitor look (whose
-  // afterglow is the texture's), or a window whose pixels are not the image's (then never again).
-  bool put_directly(const PictureFrame& frame, PixelRect place) {
-    if (!direct_ || crt_) return false;
-    const RowSpan rows{frame.changed_rows.begin, std::min(frame.changed_rows.end, frame.picture.height)};
-    const PixelRect band{0, rows.begin, frame.picture.width, rows.end - rows.begin};
-    const PixelRect part = window_part_of(std::span(&band, 1), frame.picture.width, frame.picture.height, place);
-    if (!shown_in_part(part, window_width_, window_height_) || !make_window_view()) return false;
+  // Puts the change of `frame` within `part` into the window without OpenGL, drawn at the window's
+  // size by a pipeline of its own (all its rows compared when frames went by without it). Returns
+  // false where the window's pixels are not the image's (then never again).
+  bool put_directly(const PictureFrame& frame, PixelRect place, PixelRect part) {
+    if (!make_window_view()) return false;
     const PictureFrame since_put{frame.picture, frame.mode, frame.at,
                                  window_image_current_ ? frame.changed_rows : kAllRows};
     const OutputImage target{window_pixels_.data(), window_width_, window_height_, window_width_ * 4, format_};
@@ -154,14 +164,11 @@ class GpuPainter final : public WindowPainter {
       const PixelRect put = intersection(r, part);  // the window shows the rest already
       if (!put.empty()) puts_.push_back({put.x, put.y, put.width, put.height});
     }
-    if (!send_puts()) return false;
-    texture_current_ = false;
-    return true;
+    return send_puts();
   }
 
   // With the monitor look, puts the `changed` parts of the look's picture (at the place's size)
-  // into the window without OpenGL, copied to where they show; the texture takes them before
-  // OpenGL draws next.
+  // into the window without OpenGL, copied to where they show.
   bool put_look_directly(const std::vector<PixelRect>& changed, PixelRect place) {
     if (!make_window_view()) return false;
     const OutputImage look = texture_image();
@@ -175,7 +182,6 @@ class GpuPainter final : public WindowPainter {
                                         bytes,
             look.row(y) + static_cast<std::size_t>(r.x) * bytes, static_cast<std::size_t>(r.width) * bytes);
       puts_.push_back({place.x + r.x, place.y + r.y, r.width, r.height});
-      unsent_ = bounding_box(unsent_, r);
     }
     return send_puts();
   }
@@ -257,7 +263,7 @@ class GpuPainter final : public WindowPainter {
   int texture_width_ = 0, texture_height_ = 0;  // as made (a power of two where sizes must be)
   int window_width_ = 0, window_height_ = 0;
   bool texture_current_ = false;  // the texture's image has seen every frame since it was last drawn
-  PixelRect unsent_;              // of the look's picture: put into the window but not into the texture
+  PixelRect unsent_;              // of the texture's image: put into the window but not uploaded
 };
 
 }  // namespace
