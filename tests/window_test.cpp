@@ -297,6 +297,32 @@ TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHo
   EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
 }
 
+// F9 on the held final screen: the monitor look comes and goes, and without it both cursor phases
+// show sharp again, drawn the way small changes are (for the GPU under Xvfb, straight into the window).
+TEST_P(WindowRenderers, F9SwitchesTheMonitorLookOnAndOffOverTheBlinkingHeldScreen) {
+  start_drawing();
+  const ReferenceShow reference(show_folder);
+  const std::vector<IndexedFrame> sharp = {reference.final_cursor_on, reference.final_cursor_off};
+  const auto both_phases_seen = [&] {
+    bool on = false, off = false;
+    return wait_for_screen(
+        [&](const RgbPicture& shot) {
+          on |= shows_one_of(shot, {reference.final_cursor_on});
+          off |= shows_one_of(shot, {reference.final_cursor_off});
+          return on && off;
+        },
+        kShowTimeout);
+  };
+  ASSERT_TRUE(both_phases_seen()) << last_seen();
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"F9"}));
+  EXPECT_TRUE(wait_for_screen(
+      [&](const RgbPicture& shot) { return shot.width == kWindowWidth && !shows_one_of(shot, sharp); }, kActionTimeout))
+      << "the monitor look never showed";
+  ASSERT_TRUE(x->press_keys(kWindowTitle, {"F9"}));
+  EXPECT_TRUE(both_phases_seen()) << "the sharp blinking screen never came back";
+  EXPECT_TRUE(outro->running()) << "F9 reached the show";
+}
+
 INSTANTIATE_TEST_SUITE_P(OpenGlAndSurface, WindowRenderers, ::testing::Values("gpu", "software"),
                          [](const auto& info) { return std::string(info.param); });
 
