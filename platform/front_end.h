@@ -43,8 +43,9 @@ class FrontEnd {
   // until the next frame comes; with wants_every_refresh() false, the machine then presents only
   // the first refresh of a wait, and a wait for a key leaves the show's thread asleep.
   virtual bool blinks_still_screens() const { return false; }
-  // False for a front end that does not draw the text cursor (a terminal's own cursor stands for
-  // it): the cursor's blink changes nothing it shows, so waits do not present them.
+  // False for a front end that does not draw the text cursor (the terminal, which writes characters
+  // with its own cursor hidden): the cursor's blinks change nothing it shows, so waits do not
+  // present them.
   virtual bool draws_cursor() const { return true; }
   // True for a front end whose sleep_until returns early when a key or a request to end arrives:
   // waiting for a key, the machine then sleeps from one blink change to the next instead of

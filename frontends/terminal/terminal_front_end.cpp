@@ -116,7 +116,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     if (signals_.termination_requested()) throw HostQuit{};
   }
   bool wakes_for_keys() const override { return tty_.reads_keys(); }
-  // Text is written as characters, the terminal's own cursor standing for the emulated one.
+  // Text is written as characters; the emulated cursor is not drawn (the terminal's is hidden).
   bool draws_cursor() const override { return false; }
 
   // No text comes while the read waits, so a SIGINT, which would end the show at its next text,
