@@ -104,7 +104,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
     keys_.clear();
   }
 
-  // An unchanged frame is dropped, but with the monitor look not before its afterglow has faded.
+  // An unchanged frame is dropped: the window thread fades the look's afterglow and blinks a still
+  // screen on its own.
   void present(const FinishedFrame& frame) override {
     if (!frame.changed()) return;
     {
@@ -129,8 +130,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
     outro::wait_readable(fd, signals_.wake(), [this] { check_quit(); });
   }
 
-  // Unchanged frames are dropped (but for the afterglow's fading), the window thread shows a still
-  // screen's blink changes itself, and it follows resizes.
+  // Unchanged frames are dropped, the window thread shows a still screen's blink changes and the
+  // afterglow's fading itself, and it follows resizes.
   bool wants_every_refresh() const override { return false; }
   bool blinks_still_screens() const override { return true; }
   bool holds_final_screen() const override { return true; }
