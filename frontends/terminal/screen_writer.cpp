@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
-#include "host/host_signals.h"
 #include "host/out_of_memory.h"
+#include "host/posix/host_signals.h"
 
 namespace outro {
 

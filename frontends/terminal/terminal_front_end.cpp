@@ -19,7 +19,7 @@
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/terminal_type.h"
 #include "frontends/terminal/tty_session.h"
-#include "host/host_signals.h"
+#include "host/posix/host_signals.h"
 #include "host/real_time.h"
 
 extern char** environ;

@@ -27,8 +27,8 @@
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_showing.h"
 #include "frontends/window/x_error_lines.h"
-#include "host/host_signals.h"
 #include "host/out_of_memory.h"
+#include "host/posix/host_signals.h"
 #include "host/real_time.h"
 #include "platform/monitor.h"
 

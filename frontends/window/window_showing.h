@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "host/signal_wake.h"
+#include "host/posix/signal_wake.h"
 
 namespace outro {
 

@@ -1,5 +1,5 @@
 // The self-pipe of the signal handlers and the poll on it beside a file.
-#include "host/signal_wake.h"
+#include "host/posix/signal_wake.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // Signal handlers that only set bits of one lock-free atomic word.
-#include "host/host_signals.h"
+#include "host/posix/host_signals.h"
 
 #include <pthread.h>
 

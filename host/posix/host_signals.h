@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "host/signal_wake.h"
+#include "host/posix/signal_wake.h"
 
 namespace outro {
 
