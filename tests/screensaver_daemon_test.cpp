@@ -45,15 +45,15 @@ bool shows_at(const RgbPicture& shot, const IndexedFrame& frame, int x, int y) {
   return true;
 }
 
-// The process ids of outro on `display` (the daemon names its screen too: ":N.0").
-std::vector<pid_t> savers_on(const std::string& display) {
+// The process ids of the program `saver` on `display` (the daemon names its screen too: ":N.0").
+std::vector<pid_t> savers_on(const fs::path& saver, const std::string& display) {
   std::vector<pid_t> found;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code unreadable;
-    if (fs::read_symlink(entry.path() / "exe", unreadable) != fs::path(OUTRO_BINARY_DIR "/outro")) continue;
+    if (fs::read_symlink(entry.path() / "exe", unreadable) != saver) continue;
     const std::string environment = file_bytes(entry.path() / "environ");
     const std::string variable = std::string("DISPLAY=") + display;
     const bool on_display =
@@ -79,14 +79,18 @@ class ScreensaverDaemon : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xscreensaver", "xscreensaver-command", "setpriv"})
       if (!testing::program_installed(tool))
         GTEST_SKIP() << tool << " is not installed (scripts/setup/setup-debian.sh)";
-    // The daemon's user must reach its home and the credits.
+    // The daemon's user must reach its home, the credits and the program: a copy of it, since the
+    // build may be in a folder that only its owner can enter (root's home).
     ::chmod(folder.path().c_str(), 0755);
+    saver = folder.make_folder("bin") / "outro";
+    fs::copy_file(OUTRO_BINARY_DIR "/outro", saver);
     home = folder.make_folder("home");
     credits = folder.make_folder("credits");
     folder.write("credits/surpri~1.txt", "first\r\nsecond\r\nthird\r\n");
     folder.write("home/.xscreensaver",
                  "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
-                 "timeout: 0:30:00\nprograms: " OUTRO_BINARY_DIR "/outro --root \\n\n");
+                 "timeout: 0:30:00\nprograms: " +
+                     saver.string() + " --root \\n\n");
     if (::getuid() == 0) {
       for (const fs::path& path : {home, home / ".xscreensaver"})
         ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
@@ -130,7 +134,7 @@ class ScreensaverDaemon : public ::testing::Test {
   }
 
   testing::TempFolder folder;
-  fs::path home, credits;
+  fs::path saver, home, credits;
   std::unique_ptr<testing::XServer> x;
 };
 
@@ -149,7 +153,7 @@ TEST_F(ScreensaverDaemon, ShowsTheShowAsItsOnlySaverAndEndsWithTheDeactivation) 
     if (!shown) std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(shown) << "the credits list never showed; the daemon said: " << file_bytes(folder.path() / "daemon.log");
-  const std::vector<pid_t> savers = savers_on(x->display());
+  const std::vector<pid_t> savers = savers_on(saver, x->display());
   ASSERT_EQ(savers.size(), 1u);
 
   ASSERT_TRUE(command("-deactivate"));
