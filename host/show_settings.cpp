@@ -44,14 +44,69 @@ std::string quoted_value(std::string_view value) {
   return shown;
 }
 
+namespace {
+
+// The length of the whole UTF-8 character that starts `text`, or 0 where none does (a stray or
+// overlong byte, a surrogate, a code point beyond U+10FFFF).
+std::size_t utf8_length(std::string_view text) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((at(i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// `text` with every byte a terminal could take for a control escaped as \xNN: C0 controls and DEL,
+// the C1 controls (U+0080 to U+009F, which start escape sequences too) and bytes that are no
+// part of a whole UTF-8 character (in an 8-bit locale 0x9b is itself a control sequence's start).
+std::string escape_controls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = byte >= 0x20 && byte < 0x7f ? 1 : byte >= 0x80 ? utf8_length(text.substr(i)) : 0;
+    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (length == 0 || c1) {
+      for (const std::size_t end = i + (c1 ? 2 : 1); i < end; ++i) {
+        const auto escaped = static_cast<unsigned char>(text[i]);
+        shown += "\\x";
+        shown += kHex[escaped >> 4];
+        shown += kHex[escaped & 15];
+      }
+      continue;
+    }
+    shown.append(text.substr(i, length));
+    i += length;
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string readable_line(std::string_view line) {
-  if (line.size() <= kLongestLineBytes) return std::string(line);
+  if (line.size() <= kLongestLineBytes) return escape_controls(line);
   const auto is_continuation = [&](std::size_t at) { return (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80; };
   std::size_t head = kLongestLineBytes / 2, tail = line.size() - kLongestLineBytes * 3 / 8;
   while (head > 0 && is_continuation(head)) --head;  // never within a UTF-8 character
   while (tail < line.size() && is_continuation(tail)) ++tail;
-  return std::string(line.substr(0, head)) + " [... " + std::to_string(tail - head) + " bytes ...] " +
-         std::string(line.substr(tail));
+  return escape_controls(line.substr(0, head)) + " [... " + std::to_string(tail - head) + " bytes ...] " +
+         escape_controls(line.substr(tail));
 }
 
 HostError refusal(std::string_view name, std::string_view expected, std::string_view value) {

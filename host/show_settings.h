@@ -55,8 +55,10 @@ HostError refusal(std::string_view name, std::string_view expected, std::string_
 inline constexpr std::size_t kShownValueBytes = 60;
 std::string quoted_value(std::string_view value);
 
-// A message line as the programs print it: one longer than kLongestLineBytes (a path of 100 KB in
-// it) keeps its start and its end, where the reason is, with the number of bytes left out between.
+// A message line as the programs print it: control characters (C0, DEL, C1) and bytes of no whole
+// UTF-8 character escaped as \xNN, so that no path or child's message reaches the terminal as an
+// escape sequence; one longer than kLongestLineBytes (a path of 100 KB in it) keeps its start and
+// its end, where the reason is, with the number of bytes left out between.
 inline constexpr std::size_t kLongestLineBytes = 400;
 std::string readable_line(std::string_view line);
 

@@ -165,7 +165,9 @@ int run_screensaver(HostSettings settings, const SaverTarget& target) {
   options.window_id = target.window_id;
   HostResult<std::unique_ptr<LiveFrontEnd>> front_end = open_window_front_end(options);
   if (!front_end) {
-    std::fprintf(stderr, "outro: cannot draw into the screensaver's window (%s)\n", front_end.error().message.c_str());
+    std::fprintf(
+        stderr, "outro: %s\n",
+        readable_line("cannot draw into the screensaver's window (" + front_end.error().message + ")").c_str());
     return kUsageStatus;
   }
   settings.loop = true;
@@ -210,7 +212,7 @@ int run_program(std::span<const char* const> arguments) {
     std::fprintf(stderr,
                  "outro: cannot show the show here (%s). Run it on a desktop, in a terminal, or set "
                  "OUTRO_DISPLAY=offscreen to run it without a screen.\n",
-                 why.c_str());
+                 readable_line(why).c_str());
     return kUsageStatus;
   }
   return run_live(*front_end, *settings, settings->credits_directory.value_or(current_folder()));

@@ -242,6 +242,36 @@ TEST(ShowSettings, ALongLineKeepsItsStartAndEnd) {
   EXPECT_EQ(readable_line("short"), "short");
 }
 
+// A message line reaches the terminal as text: no control character, no byte a terminal in an
+// 8-bit locale takes for one, while whole UTF-8 characters and backslashes stay as they are.
+TEST(ShowSettings, AMessageLineEscapesEveryControlAndStrayByte) {
+  const struct {
+    std::string line;
+    std::string shown;
+  } cases[] = {
+      {"ffmpeg: \x1b]0;title\x07 \x1b[31mred", "ffmpeg: \\x1b]0;title\\x07 \\x1b[31mred"},
+      {"tab\there\r", "tab\\x09here\\x0d"},
+      {"del\x7f", "del\\x7f"},
+      {"c1 \xc2\x9b[31m", "c1 \\xc2\\x9b[31m"},  // U+009B, the one-byte CSI
+      {"stray \x9b[31m", "stray \\x9b[31m"},
+      {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+      {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+      {"cut \xe2\x82", "cut \\xe2\\x82"},
+      {"lone lead \xc3z", "lone lead \\xc3z"},
+      {"\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 C:\\dos",
+       "\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 C:\\dos"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(readable_line(c.line), c.shown);
+  }
+  const std::string long_line = "\x1b[2J" + std::string(100'000, 'p') + "\x1b[31m: File name too long";
+  const std::string cut = readable_line(long_line);
+  EXPECT_TRUE(cut.starts_with("\\x1b[2Jppp")) << cut;
+  EXPECT_TRUE(cut.ends_with("pp\\x1b[31m: File name too long")) << cut;
+}
+
 TEST(OutroSettings, AHugeValueIsCutAndSnapshotsOutsideTheOffScreenRunAreRefused) {
   const testing::ProgramRun huge = run_outro({{"OUTRO_START_TICKS", std::string(100'000, '7')}});
   EXPECT_EQ(huge.status, 2);
@@ -257,6 +287,14 @@ TEST(OutroSettings, AHugeValueIsCutAndSnapshotsOutsideTheOffScreenRunAreRefused)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "outro: OUTRO_SNAPSHOTS needs OUTRO_DISPLAY=offscreen: snapshots are made off-screen only\n");
   }
+}
+
+// A path with escape sequences in a message is shown escaped, never sent to the terminal.
+TEST(OutroSettings, ACreditsPathWithEscapeSequencesIsShownEscaped) {
+  const testing::ProgramRun run = run_outro({{"OUTRO_CREDITS", "/nowhere/\x1b[31mred\x1b]0;title\x07"}});
+  EXPECT_EQ(run.status, 76) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/nowhere/\\x1b[31mred\\x1b]0;title\\x07"), std::string::npos) << run.err;
 }
 
 TEST(OutroSettings, LeadingZerosAndHoldZeroAreTaken) {

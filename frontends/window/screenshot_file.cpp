@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/png_file.h"
+#include "host/show_settings.h"
 
 namespace outro {
 
@@ -72,9 +73,9 @@ void save_screenshot(std::span<const std::uint8_t> rgb, int width, int height) {
   const HostResult<fs::path> written = write_screenshot(
       screenshot_folders(current, std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")), rgb, width, height);
   if (written)
-    std::fprintf(stderr, "outro: screenshot written to %s\n", written->c_str());
+    std::fprintf(stderr, "outro: %s\n", readable_line("screenshot written to " + written->string()).c_str());
   else
-    std::fprintf(stderr, "outro: screenshot not written: %s\n", written.error().message.c_str());
+    std::fprintf(stderr, "outro: %s\n", readable_line("screenshot not written: " + written.error().message).c_str());
 }
 
 }  // namespace outro
