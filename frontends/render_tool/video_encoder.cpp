@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "frontends/render_tool/tied_child.h"
+#include "frontends/render_tool/video_container.h"
 
 namespace outro {
 
@@ -113,6 +114,8 @@ HostError VideoEncoder::failure(const std::string& what) const {
 HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
                                VideoFormat format, int width, int height, FrameRate rate, bool crt) {
   shown_ = shown;
+  output_fd_ = output_fd;
+  format_ = format;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failure(std::strerror(errno));
   messages_ = std::tmpfile();
@@ -180,6 +183,9 @@ HostStatus VideoEncoder::finish() {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     if (!message.empty()) return failure("ffmpeg reported: " + message);
     if (!sent) return failure("ffmpeg ended before it had read every frame");
+    if (HostStatus contained = check_container(output_fd_, format_); !contained) {
+      return failure(contained.error().message);
+    }
     return {};
   }
   const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))

@@ -47,7 +47,8 @@ class VideoEncoder {
   // Queues one frame of the native `picture` for the video (see VideoStream); `changed` false sends
   // the previous frame's bytes again. A signal throws Interrupted.
   HostStatus write(std::shared_ptr<const HeldPicture> picture, bool changed);
-  // Ends the stream and waits for ffmpeg; an error names the file and ffmpeg's last message.
+  // Ends the stream and waits for ffmpeg; an error names the file and ffmpeg's last message. A
+  // video that is empty or no container of its format fails too, however ffmpeg ended.
   HostStatus finish();
 
  private:
@@ -57,6 +58,8 @@ class VideoEncoder {
 
   const RunInterrupt& interrupt_;
   std::filesystem::path shown_;
+  int output_fd_ = -1;  // the video file, which ffmpeg writes and finish() reads back
+  VideoFormat format_ = VideoFormat::mp4;
   pid_t child_ = -1;
   std::FILE* messages_ = nullptr;        // ffmpeg's standard error
   std::unique_ptr<VideoStream> stream_;  // to ffmpeg's standard input
