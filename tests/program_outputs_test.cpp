@@ -182,6 +182,27 @@ ProgramRun second_run_while_first_writes(Box& box, const std::vector<std::string
   return second;
 }
 
+// A run whose staging entry another program moves to `moved` and replaces by a link to the victim
+// while the run waits for its credits (a FIFO): the run then goes on to its end.
+ProgramRun staging_swapped_for_a_link(Box& box, const std::vector<std::string>& args, const std::string& staging,
+                                      const std::string& moved) {
+  const fs::path fifo_folder = box.root.make_folder("fifo-credits");
+  CreditsFifo fifo(fifo_folder, kCredits);
+  ChildOptions options;
+  options.stdout_file = box.scratch / "stdout";
+  options.stderr_file = box.scratch / "stderr";
+  ChildProcess run(box.render_command(args, fifo_folder), options);
+  EXPECT_TRUE(wait_until([&] { return fs::exists(box.at(staging)); })) << "the run never started its output";
+  EXPECT_TRUE(wait_until([&] { return fifo.opened_by(run.pid(), kRender); })) << "the run never opened its credits";
+  fs::rename(box.at(staging), box.at(moved));
+  fs::create_symlink(box.victim, box.at(staging));
+  fifo.release();
+  ProgramRun result;
+  result.status = run.wait_for_exit(kRunLimit);
+  result.err = file_bytes(options.stderr_file);
+  return result;
+}
+
 // A run stopped by `signal` while it waits for credits that never come: a FIFO whose writer stays
 // silent. `outro` runs in the FIFO's folder.
 ProgramRun stopped_waiting_for_credits(Box& box, const std::vector<std::string>& argv, ChildOptions options,
@@ -401,6 +422,27 @@ std::vector<Case> cases() {
          only({"show.mp4"})(box);
          EXPECT_GT(fs::file_size(box.at("show.mp4")), 1000u);
        }},
+      {"the --frames staging folder swapped for a link during the run", false,
+       [](Box& box) {
+         return staging_swapped_for_a_link(box, {"--frames", box.at("frames")}, ".frames.partial", "moved");
+       },
+       2,
+       "outro-render: --frames: W/.frames.partial is no longer what this run made (another program replaced it); "
+       "W/frames was not put in place",
+       [](const Box& box) {
+         only({".frames.partial -> " + box.victim.string(), "moved/"})(box);
+       }},
+      {"the --video staging file swapped for a link during the run", true,
+       [](Box& box) {
+         return staging_swapped_for_a_link(box, {"--video", box.at("show.mp4")}, ".show.mp4.partial", "moved.mp4");
+       },
+       2,
+       "outro-render: --video: W/.show.mp4.partial is no longer what this run made (another program replaced it); "
+       "W/show.mp4 was not put in place",
+       [](const Box& box) {
+         only({".show.mp4.partial -> " + box.victim.string(), "moved.mp4"})(box);
+         EXPECT_EQ(fs::file_size(box.at("moved.mp4")), 0u);
+       }},
       {"--frames into the folder of an earlier, longer run", false,
        [](Box& box) {
          const ProgramRun earlier = box.run(box.render_command({"--frames", box.at("frames"), "--fps", "30"}));
@@ -425,6 +467,39 @@ std::vector<Case> cases() {
                         with_ffmpeg_stand_in(box, "head -c 300000 >/dev/null; echo 'Conversion failed!' >&2; exit 1"));
        },
        2, "outro-render: cannot write the video W/show.mp4: ffmpeg failed with exit status 1: Conversion failed!",
+       only({})},
+      {"ffmpeg's message with escape sequences", false,
+       [](Box& box) {
+         return box.run(
+             box.render_command({"--video", box.at("show.mp4")}),
+             with_ffmpeg_stand_in(box, "cat >/dev/null; printf '\\033]0;title\\007 \\033[31mred\\n' >&2; exit 1"));
+       },
+       2,
+       "outro-render: cannot write the video W/show.mp4: ffmpeg failed with exit status 1: \\x1b]0;title\\x07 "
+       "\\x1b[31mred",
+       only({})},
+      {"ffmpeg that reads every frame and exits 0 without writing", false,
+       [](Box& box) {
+         return box.run(box.render_command({"--video", box.at("show.mp4")}),
+                        with_ffmpeg_stand_in(box, "cat >/dev/null; exit 0"));
+       },
+       2, "outro-render: cannot write the video W/show.mp4: ffmpeg ended with status 0 but wrote nothing", only({})},
+      {"ffmpeg that writes what is no container of the format asked for", false,
+       [](Box& box) {
+         // A Matroska file's EBML header where WebM is asked for, then text where MP4 is.
+         const ProgramRun webm =
+             box.run(box.render_command({"--video", box.at("show.webm")}),
+                     with_ffmpeg_stand_in(
+                         box, "cat >/dev/null; printf '\\032\\105\\337\\243\\237\\102\\202\\210matroska' >&3"));
+         EXPECT_EQ(webm.status, 2);
+         EXPECT_EQ(webm.err, "outro-render: cannot write the video " + box.at("show.webm").string() +
+                                 ": ffmpeg ended with status 0 but what it wrote is no WebM file\n");
+         fs::remove_all(box.root.path() / "stand-in");
+         return box.run(box.render_command({"--video", box.at("show.mp4")}),
+                        with_ffmpeg_stand_in(box, "cat >/dev/null; echo garbage >&3"));
+       },
+       2,
+       "outro-render: cannot write the video W/show.mp4: ffmpeg ended with status 0 but what it wrote is no MP4 file",
        only({})},
       {"ffmpeg ending quietly in the middle of the stream", false,
        [](Box& box) {

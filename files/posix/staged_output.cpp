@@ -188,15 +188,28 @@ StagedOutput::~StagedOutput() {
 
 void StagedOutput::remove_staging() {
   if (staged_.get() < 0) return;  // moved from
+  // What another program put under the staging name is not ours to remove; what was made is.
+  const bool named = same_entry(parent_.get(), staging_name_, staged_.get());
   if (kind_ == OutputKind::folder) {
-    remove_folder(parent_.get(), staging_name_, staged_.get());
-  } else {
+    for (const std::string& entry : names_in(staged_.get())) ::unlinkat(staged_.get(), entry.c_str(), 0);
+    if (named) ::unlinkat(parent_.get(), staging_name_.c_str(), AT_REMOVEDIR);
+  } else if (named) {
     ::unlinkat(parent_.get(), staging_name_.c_str(), 0);
+  } else {
+    ::ftruncate(staged_.get(), 0);  // moved elsewhere under another name: emptied of what was written
   }
 }
 
 HostStatus StagedOutput::commit() {
   const std::string name = target_.filename().string();
+  // Another program may have moved the staging entry away and put a link or a file of its own
+  // under its name: only what this run made is put in place. (A swap in the instant between this
+  // look and the rename gains nothing that renaming the target afterwards would not.)
+  if (!same_entry(parent_.get(), staging_name_, staged_.get())) {
+    return HostError{(folder_of(target_) / staging_name_).string() +
+                     " is no longer what this run made (another program replaced it); " + target_.string() +
+                     " was not put in place"};
+  }
   if (::renameat(parent_.get(), staging_name_.c_str(), parent_.get(), name.c_str()) != 0) {
     // A rename replaces a file or an empty folder; a folder with an earlier output is swapped out.
     if (kind_ == OutputKind::file || (errno != EEXIST && errno != ENOTEMPTY)) return write_error(target_, errno);
