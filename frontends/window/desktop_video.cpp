@@ -1,4 +1,5 @@
-// Tries SDL's desktop video drivers in SDL's order of preference and refuses the headless ones.
+// Tries SDL's desktop video drivers in SDL's order of preference, refuses the headless ones and
+// keeps SDL off a Wayland compositor it would crash on.
 #include "frontends/window/desktop_video.h"
 
 #include <SDL.h>
@@ -6,10 +7,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "frontends/window/wayland_globals.h"
 
 namespace outro {
 
@@ -33,8 +39,9 @@ bool shows_nothing(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-HostStatus init_with(const char* driver) {
-  if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+// Starts SDL's video on `driver` (over SDL_VIDEODRIVER, which would win over a plain hint).
+HostStatus init_with(const std::string& driver) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return HostError{SDL_GetError()};
   if (shows_nothing(SDL_GetCurrentVideoDriver())) {
     HostError error{std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows nothing"};
@@ -70,21 +77,60 @@ std::string failure_of(std::string_view driver) {
   return "no Wayland desktop is running";
 }
 
+// Why SDL must not start `driver` on this desktop (it would crash there), if anything.
+std::optional<std::string> unsafe_driver(std::string_view driver) {
+  if (driver == "wayland") return wayland_lacks();
+  return std::nullopt;
+}
+
+// The drivers SDL_VIDEODRIVER names, in its order (SDL takes a comma-separated list).
+std::vector<std::string> chosen_drivers() {
+  std::vector<std::string> drivers;
+  std::string_view list = std::getenv("SDL_VIDEODRIVER");
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (comma != 0) drivers.emplace_back(list.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return drivers;
+}
+
 }  // namespace
 
 HostStatus open_desktop_video() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string why;
+  const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
   if (is_set("SDL_VIDEODRIVER")) {
-    const HostStatus chosen = init_with(nullptr);  // the user's own choice of driver
-    if (chosen) return chosen;
-    why = chosen.error().message;
+    // The user's own choice of drivers. Where SDL would crash on the Wayland compositor, X11
+    // (XWayland, or any X server) takes over if DISPLAY is set.
+    const std::vector<std::string> drivers = chosen_drivers();
+    bool unsafe_wayland = false;
+    for (const std::string& driver : drivers) {
+      if (const std::optional<std::string> unsafe = unsafe_driver(driver)) {
+        unsafe_wayland = true;
+        add(*unsafe);
+        continue;
+      }
+      const HostStatus chosen = init_with(driver);
+      if (chosen) return chosen;
+      add(chosen.error().message);
+    }
+    if (unsafe_wayland && is_set("DISPLAY") && std::find(drivers.begin(), drivers.end(), "x11") == drivers.end()) {
+      if (init_with("x11")) return {};
+      add(failure_of("x11"));
+    }
   } else {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-      const std::string_view driver = SDL_GetVideoDriver(i);
+      const std::string driver = SDL_GetVideoDriver(i);
       if (!worth_trying(driver)) continue;
-      if (init_with(driver.data())) return {};
-      why += (why.empty() ? "" : "; ") + failure_of(driver);
+      if (const std::optional<std::string> unsafe = unsafe_driver(driver)) {
+        add(*unsafe);
+        continue;
+      }
+      if (init_with(driver)) return {};
+      add(failure_of(driver));
     }
     if (why.empty()) why = "DISPLAY is not set and no Wayland desktop was found";
   }

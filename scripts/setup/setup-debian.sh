@@ -10,10 +10,11 @@ packages_for() {
   case "$1" in
     build)  # building and running outro and outro-render: compiler, PNG and zlib, the VGA font
       # (embedded at build time), SDL2 for the window, libchafa and terminfo for the terminal
-      echo g++ cmake make pkg-config libpng-dev zlib1g-dev console-data libsdl2-dev libx11-dev libxcb1-dev libchafa-dev libncurses-dev ;;
-    test)  # the GoogleTest suite, video output, the tests that run the real window and terminal, and
-      # the screensaver's: a private D-Bus session and its monitor, the screensaver daemon itself
-      echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox tmux dbus-daemon dbus-bin xscreensaver ;;
+      echo g++ cmake make pkg-config libpng-dev zlib1g-dev console-data libsdl2-dev libx11-dev libxcb1-dev libwayland-dev libchafa-dev libncurses-dev ;;
+    test)  # the GoogleTest suite, video output, the tests that run the real window (on X and under a
+      # seatless Wayland compositor) and terminal, and the screensaver's: a private D-Bus session and
+      # its monitor, the screensaver daemon itself
+      echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox weston tmux dbus-daemon dbus-bin xscreensaver ;;
     bench)  # Google Benchmark; peak memory (also under Xvfb) in scripts/bench/bench.sh
       echo libbenchmark-dev time xvfb ;;
     sanitize)  # the clang build with sanitizers and libFuzzer
