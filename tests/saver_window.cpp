@@ -76,6 +76,14 @@ void SaverWindow::resize(int width, int height) {
   while (event.type != ConfigureNotify || event.xconfigure.width != width || event.xconfigure.height != height);
 }
 
+std::uint32_t SaverWindow::input_only_child() {
+  XSetWindowAttributes attributes{};
+  const Window child = XCreateWindow(display_, window_, 0, 0, 64, 48, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+  XMapWindow(display_, child);
+  XSync(display_, False);
+  return static_cast<std::uint32_t>(child);
+}
+
 void SaverWindow::destroy() {
   XDestroyWindow(display_, window_);
   XSync(display_, False);

@@ -32,6 +32,9 @@ class SaverWindow {
   void resize(int width, int height);
   // Destroys the window and waits until the server has.
   void destroy();
+  // A child of the window that takes input and shows nothing (class InputOnly), made and kept on
+  // the test's connection; its id.
+  std::uint32_t input_only_child();
 
   // The window's contents as the X server holds them now.
   RgbPicture picture() const;

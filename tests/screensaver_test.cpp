@@ -188,15 +188,27 @@ TEST_P(Screensaver, EndsWithStatusZeroOnSigtermToItsProcessGroup) {
   RecordProperty("exit_ms", static_cast<int>(took->count()));
 }
 
-TEST_P(Screensaver, AWindowThatDoesNotExistIsRefusedWithOneLineAndStatus2) {
-  const std::uint32_t missing = window->id() + 0x100;
-  start({}, missing);
-  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 2);
-  char expected[160];
-  std::snprintf(expected, sizeof expected,
-                "outro: cannot draw into the screensaver's window (there is no window 0x%x on the X display)\n",
-                static_cast<unsigned>(missing));
-  EXPECT_EQ(errors(), expected);
+// A window that does not exist, or one that takes input and shows nothing (every drawing into it
+// an X error, which would be taken for the window's end).
+TEST_P(Screensaver, AWindowThatDoesNotExistOrShowsNothingIsRefusedWithOneLineAndStatus2) {
+  const struct {
+    std::uint32_t id;
+    const char* line;
+  } cases[] = {
+      {window->id() + 0x100,
+       "outro: cannot draw into the screensaver's window (there is no window 0x%x on the X display)\n"},
+      {window->input_only_child(),
+       "outro: cannot draw into the screensaver's window (the window 0x%x is an InputOnly window, which shows "
+       "nothing)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    start({}, c.id);
+    EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 2);
+    char expected[200];
+    std::snprintf(expected, sizeof expected, c.line, static_cast<unsigned>(c.id));
+    EXPECT_EQ(errors(), expected);
+  }
 }
 
 // A private session bus with a monitor of every message on it.

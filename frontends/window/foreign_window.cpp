@@ -34,26 +34,37 @@ Display* display_of(SDL_Window* window) {
   return info.info.x11.display;
 }
 
-// The root window of the display SDL uses (the same DISPLAY, its default screen).
-std::optional<std::uint32_t> root_window() {
+// The window `id` (none: the root window of the display SDL uses, the same DISPLAY's default
+// screen), looked at on a connection of its own: whether it exists and can show pictures. An
+// InputOnly window takes input but shows nothing, and SDL's drawing into it fails as a window gone.
+HostResult<std::uint32_t> drawable_window(std::optional<std::uint32_t> id) {
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return std::nullopt;
-  const Window root = DefaultRootWindow(display);
+  if (!display) return HostError{"the X display cannot be reached"};
+  const Window window = id ? static_cast<Window>(*id) : DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
   XCloseDisplay(display);
-  return static_cast<std::uint32_t>(root);
+  x_error_seen.store(false);  // a window that does not exist was reported here, not by SDL
+  if (!exists) return HostError{"there is no window " + hex(static_cast<std::uint32_t>(window)) + " on the X display"};
+  if (attributes.c_class == InputOnly) {
+    return HostError{"the window " + hex(static_cast<std::uint32_t>(window)) +
+                     " is an InputOnly window, which shows nothing"};
+  }
+  return static_cast<std::uint32_t>(window);
 }
 
 }  // namespace
 
-HostResult<ForeignWindow> open_foreign_window(std::optional<std::uint32_t> id) {
+HostResult<ForeignWindow> open_foreign_window(std::optional<std::uint32_t> wanted) {
   if (std::string(SDL_GetCurrentVideoDriver()) != "x11") return HostError{"a window id needs an X display"};
-  if (!id) id = root_window();
-  if (!id) return HostError{"the X display cannot be reached"};
+  const HostResult<std::uint32_t> id = drawable_window(wanted);
+  if (!id) return id.error();
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(*id)));
-  Display* display = window ? display_of(window) : nullptr;
-  if (display) XSync(display, False);  // reports a window that does not exist
+  if (!window) return HostError{"SDL cannot draw into the window " + hex(*id) + ": " + SDL_GetError()};
+  Display* display = display_of(window);
+  if (display) XSync(display, False);  // reports a window that has gone since
   if (!display || x_error_seen.load()) {
-    if (window) SDL_DestroyWindow(window);
+    SDL_DestroyWindow(window);
     return HostError{"there is no window " + hex(*id) + " on the X display"};
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
