@@ -437,6 +437,18 @@ INSTANTIATE_TEST_SUITE_P(HostRequests, WindowEnding,
                            return "CloseButton";
                          });
 
+// Without a session bus, the window starts none: libdbus would autolaunch one for SDL's D-Bus
+// calls on the X display, a dbus-daemon and an unmapped helper window that outlive the program.
+TEST_F(WindowShow, StartsNoSessionBusWhereThereIsNone) {
+  if (!testing::program_installed("dbus-launch"))
+    GTEST_SKIP() << "dbus-launch (dbus-x11), which autolaunches, is not installed";
+  start({{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}});
+  ASSERT_TRUE(wait_for_window()) << last_seen();
+  outro->send_signal(SIGTERM);
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
+  EXPECT_EQ(x->top_level_window_count(), 0) << "a window outlived outro: a session bus's helper";
+}
+
 // A window that never comes up and credits that never come: SIGTERM and SIGINT still end the
 // program at once, with status 0 as they do during the show.
 TEST_F(WindowShow, EndingSignalsAreSeenWhileTheWindowIsNeverMappedOrTheCreditsNeverCome) {

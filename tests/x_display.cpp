@@ -153,6 +153,18 @@ bool XServer::request_close(const std::string& title) const {
   return sent;
 }
 
+int XServer::top_level_window_count() const {
+  Display* connection = XOpenDisplay(display_.c_str());
+  if (!connection) return -1;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  const bool listed = XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count) != 0;
+  if (children) XFree(children);
+  XCloseDisplay(connection);
+  return listed ? static_cast<int>(count) : -1;
+}
+
 bool XServer::destroy_window(const std::string& title) const {
   const auto id = window_id(title);
   if (!id) return false;

@@ -49,6 +49,9 @@ class XServer {
   bool request_close(const std::string& title) const;
   // Destroys the window titled `title` from a client of the test's own, as any client may.
   bool destroy_window(const std::string& title) const;
+  // The windows of every client at the top of the screen (the root window's children), mapped or
+  // not; -1 when the display cannot be reached.
+  int top_level_window_count() const;
   // Ends the X server at once (SIGKILL), as a crash would; display() stays as it was.
   void kill();
   // Starts openbox on this display (for full screen, which X11 leaves to the window manager) and

@@ -100,6 +100,10 @@ std::vector<std::string> chosen_drivers() {
 
 HostStatus open_desktop_video() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a session bus, SDL's D-Bus calls (the screensaver, input methods) would have libdbus
+  // autolaunch one on the X display: a dbus-daemon and a helper window that outlive the program.
+  // An address that is no bus keeps SDL off D-Bus instead; the program starts no other process.
+  if (!is_set("DBUS_SESSION_BUS_ADDRESS")) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   std::string why;
   const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
   if (is_set("SDL_VIDEODRIVER")) {

@@ -13,8 +13,8 @@ packages_for() {
       echo g++ cmake make pkg-config libpng-dev zlib1g-dev console-data libsdl2-dev libx11-dev libxcb1-dev libwayland-dev libchafa-dev libncurses-dev ;;
     test)  # the GoogleTest suite, video output, the tests that run the real window (on X and under a
       # seatless Wayland compositor) and terminal, and the screensaver's: a private D-Bus session and
-      # its monitor, the screensaver daemon itself
-      echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox weston tmux dbus-daemon dbus-bin xscreensaver ;;
+      # its monitor, the screensaver daemon itself; dbus-launch, which would autolaunch a session bus
+      echo libgtest-dev ffmpeg xvfb x11-apps xdotool openbox weston tmux dbus-daemon dbus-bin dbus-x11 xscreensaver ;;
     bench)  # Google Benchmark; peak memory (also under Xvfb) in scripts/bench/bench.sh
       echo libbenchmark-dev time xvfb ;;
     sanitize)  # the clang build with sanitizers and libFuzzer
