@@ -27,7 +27,7 @@ function sizes() {
   for (const file of readdirSync(siteDir).sort()) {
     const bytes = readFileSync(join(siteDir, file));
     const gzipped = gzipSync(bytes, { level: 9 }).length;
-    if (!file.startsWith("outro-crt.")) gzippedAll += gzipped;  // loaded instead of outro.* for ?crt=1 alone
+    gzippedAll += gzipped;
     console.log(`size ${file}: ${kib(bytes.length)}, gzipped ${kib(gzipped)} (${gzipped} bytes)`);
   }
   console.log(`size of everything the page loads, gzipped: ${kib(gzippedAll)} (${gzippedAll} bytes; budget 100 KB)`);

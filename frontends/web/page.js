@@ -7,6 +7,7 @@
   const kLargestCreditsBytes = 32 * 1024 * 1024;
   const kPlayAgain = 1;
   const kPlayVisitorFile = 2;
+  const kPlayShipped = 3;
 
   const body = document.body;
   const byId = (id) => document.getElementById(id);
@@ -29,9 +30,8 @@
   const credits = window.outroCredits;
 
   let breakPresses = 0;
-  // The monitor look, drawn by the show's code at the canvas's device pixels. Only outro-crt.js,
-  // loaded for ?crt=1, holds it: from the sharp program the button loads the page with ?crt=1.
-  const crtProgram = parameters.get("crt") === "1";
+  // The monitor look, drawn by the show's code at the canvas's device pixels; the button switches
+  // it live (the program starts it as ?crt=1 says).
   let crt = false;
   // The show's clock stands still while paused; pausedMs is the time it stood still before.
   let pausedMs = 0;
@@ -43,6 +43,7 @@
   let playingFile = null;  // the credits of the current play: null for the shipped ones
   let requestedFile = null;
   let glyphs = null;  // code page 437 as the program shows it
+  let shippedFile = null;  // the shipped credits file, from the program
   let showStartMs = 0;
   let pendingDigests = 0;
   let linkProblem = "";  // shown with the first play when a link's credits could not be used
@@ -269,12 +270,6 @@
   });
   byId("full-screen").addEventListener("click", toggleFullScreen);
   crtButton.addEventListener("click", () => {
-    if (!crtProgram) {
-      const withLook = new URLSearchParams(location.search);
-      withLook.set("crt", "1");
-      location.search = withLook.toString();
-      return;
-    }
     setCrt(!crt);
     wake();
   });
@@ -324,6 +319,10 @@
 
     codePage(characters) {
       glyphs = Array.from(characters);
+    },
+
+    shippedCredits(bytes) {
+      shippedFile = bytes;
     },
 
     clockMs: () => (pausedSince ?? performance.now()) - pausedMs,
@@ -486,7 +485,7 @@
   };
 
   const program = document.createElement("script");
-  program.src = crtProgram ? "outro-crt.js" : "outro.js";
+  program.src = "outro.js";
   program.async = true;
   program.onerror = () => fail("The show's program (outro.js) could not be loaded: the page's folder is " +
                                "incomplete or the connection broke. Reloading tries again.");

@@ -41,7 +41,8 @@ EM_JS(int, js_take_break_presses, (), { return Module.outroPage.takeBreakPresses
 
 EM_JS(int, js_play_requested, (), { return Module.outroPage.playRequested() ? 1 : 0; });
 
-// 0: none, 1: the same credits again, 2: the visitor's file (its size from js_visitor_file_size).
+// 0: none, 1: the same credits again, 2: the visitor's file (its size from js_visitor_file_size),
+// 3: the shipped credits.
 EM_JS(int, js_take_play_request, (), { return Module.outroPage.takePlayRequest(); });
 
 EM_JS(int, js_visitor_file_size, (), { return Module.outroPage.visitorFile().length; });
@@ -59,6 +60,10 @@ EM_JS(void, js_show_message, (const char* text), { Module.outroPage.showMessage(
 EM_JS(void, js_fail, (const char* text), { Module.outroPage.fail(UTF8ToString(text)); });
 
 EM_JS(void, js_code_page, (const char* glyphs), { Module.outroPage.codePage(UTF8ToString(glyphs)); });
+
+EM_JS(void, js_shipped_credits, (const std::uint8_t* bytes, int size), {
+  Module.outroPage.shippedCredits(HEAPU8.slice(bytes, bytes + size));
+});
 
 EM_JS(void, js_snapshot, (const char* name, const std::uint8_t* pixels, int width, int height,
                           const std::uint8_t* palette, int palette_bytes, const char* text_rows), {
@@ -111,6 +116,7 @@ PlayKind take_play_request(std::vector<std::uint8_t>& file) {
       file.resize(static_cast<std::size_t>(js_visitor_file_size()));
       js_copy_visitor_file(file.data());
       return PlayKind::visitor_credits;
+    case 3: return PlayKind::shipped_credits;
     default: return PlayKind::none;
   }
 }
@@ -129,6 +135,10 @@ void tell_code_page() {
   std::string codes(256, '\0');
   for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = static_cast<char>(code);
   js_code_page(cp437_to_utf8(codes).c_str());
+}
+
+void tell_shipped_credits(std::span<const std::uint8_t> bytes) {
+  js_shipped_credits(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void snapshot(const std::string& name, std::span<const std::uint8_t> pixels, int width, int height,

@@ -10,8 +10,8 @@
 
 namespace outro::page {
 
-// What the visitor asked to play next.
-enum class PlayKind { none, again, visitor_credits };
+// What the visitor asked to play next: the same credits again, their own file or the shipped one.
+enum class PlayKind { none, again, visitor_credits, shipped_credits };
 
 // A URL parameter of the page (?name=value), if given.
 std::optional<std::string> parameter(const char* name);
@@ -53,6 +53,8 @@ void show_message(const std::string& text);
 void fail(const std::string& text);
 // Tells the page the 256 glyphs of code page 437, for the text the visitor types or brings.
 void tell_code_page();
+// Tells the page the bytes of the shipped credits file, which its text box shows.
+void tell_shipped_credits(std::span<const std::uint8_t> bytes);
 
 // A snapshot moment: the picture as palette indices, its palette as R, G, B bytes, and for text
 // screens the grid's rows as UTF-8 lines.

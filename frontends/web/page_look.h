@@ -1,4 +1,4 @@
-// The look of the page's picture: the sharp one, or the monitor look in the page's second program.
+// The look of the page's picture: the sharp one or the monitor look, both in the page's one program.
 #pragma once
 
 #include <memory>
@@ -7,8 +7,7 @@
 
 namespace outro {
 
-// The monitor look (`crt`) or the sharp picture. The page's first program, outro.js, holds only the
-// sharp one (the page's size budget); outro-crt.js, which the page loads for ?crt=1, holds both.
+// The monitor look (`crt`) or the sharp picture.
 std::unique_ptr<PictureLook> page_look(bool crt);
 
 }  // namespace outro

@@ -1,11 +1,6 @@
 // The page's program: plays the show again and again, as the visitor asks, with the final screen held between plays.
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -13,6 +8,7 @@
 #include <vector>
 
 #include "frontends/web/page_bridge.h"
+#include "frontends/web/page_files.h"
 #include "frontends/web/page_settings.h"
 #include "frontends/web/page_snapshots.h"
 #include "frontends/web/web_front_end.h"
@@ -25,35 +21,9 @@ namespace outro {
 
 namespace {
 
-// Where --embed-file puts the shipped credits, and where a visitor's own file goes.
+// The page's memory folders (page_files.h): the shipped credits, and the visitor's own file.
 const std::filesystem::path kShippedCredits = "/credits";
 const std::filesystem::path kVisitorCredits = "/visitor";
-
-// Stores the visitor's file as surpri~1.txt, whole or not at all: written under a temporary name,
-// then renamed over the last one.
-HostStatus store_visitor_file(const std::vector<std::uint8_t>& bytes) {
-  const std::string folder = kVisitorCredits.string();
-  const std::string file = folder + "/" + kCreditsFileName;
-  const std::string part = file + ".part";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return HostError{"cannot store the chosen file: " + std::string(std::strerror(errno))};
-  }
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-  bool written = fd >= 0;
-  for (std::size_t done = 0; written && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
-  }
-  const int write_errno = errno;
-  if (fd >= 0) ::close(fd);
-  if (!written || ::rename(part.c_str(), file.c_str()) != 0) {
-    const std::string why = std::strerror(written ? errno : write_errno);
-    ::unlink(part.c_str());
-    return HostError{"cannot store the chosen file: " + why};
-  }
-  return {};
-}
 
 // Waits, yielding to the browser, until the visitor asks for a play; says which credits to use.
 std::filesystem::path next_credits(const std::filesystem::path& last) {
@@ -61,11 +31,9 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
   for (;;) {
     switch (page::take_play_request(file)) {
       case page::PlayKind::again: return last;
+      case page::PlayKind::shipped_credits: return kShippedCredits;
       case page::PlayKind::visitor_credits:
-        if (const HostStatus stored = store_visitor_file(file); !stored) {
-          page::show_message(stored.error().message);
-          break;
-        }
+        page::store_file(kVisitorCredits.string(), kCreditsFileName, std::move(file));
         return kVisitorCredits;
       case page::PlayKind::none: break;
     }
@@ -117,6 +85,9 @@ int play_on_request(const PageSettings& settings) {
 
 int main() {
   outro::page::tell_code_page();
+  std::vector<std::uint8_t> shipped = outro::page::shipped_credits();
+  outro::page::tell_shipped_credits(shipped);
+  outro::page::store_file(outro::kShippedCredits.string(), outro::kCreditsFileName, std::move(shipped));
   const auto settings = outro::read_page_settings();
   if (!settings) {
     outro::page::show_message(settings.error().message);

@@ -703,20 +703,20 @@ describe("URL settings", () => {
     await closeTab(page);
   });
 
-  test("?crt=1 plays with the monitor look: its program, the picture at the canvas's device pixels, the button pressed", kCase, async () => {
+  test("?crt=1 plays with the monitor look: the one program, the picture at the canvas's device pixels, the button pressed", kCase, async () => {
     const page = await openOnVirtualTime("?ticks=655360&speed=max&crt=1");
     assert.equal((await pageState(page)).state, "ended");
     const look = await page.evaluate(`(() => {
       const screen = document.getElementById("screen");
       return {
-        program: Array.from(document.scripts, (s) => s.src).some((src) => src.endsWith("/outro-crt.js")),
+        program: performance.getEntriesByType("resource").map((r) => new URL(r.name).pathname).filter((p) => /outro/.test(p)).sort().join(" "),
         width: screen.width,
         height: screen.height,
         device: Math.round(screen.getBoundingClientRect().width * (window.devicePixelRatio || 1)),
         pressed: document.getElementById("crt").getAttribute("aria-pressed"),
       };
     })()`);
-    assert.ok(look.program, JSON.stringify(look));
+    assert.equal(look.program, "/outro.js /outro.wasm", JSON.stringify(look));
     assert.equal(look.pressed, "true");
     assert.equal(look.width, Math.min(look.device, 1600), JSON.stringify(look));
     assert.ok(Math.abs(look.width * 3 - look.height * 4) <= 4, JSON.stringify(look));

@@ -1,4 +1,4 @@
-// The page's looks in outro-crt.js: the monitor look or the sharp picture.
+// The page's looks: the monitor look or the sharp picture, switched live by the page's button.
 #include "frontends/web/page_look.h"
 #include "pipeline/crt_look.h"
 
