@@ -1,24 +1,33 @@
-// Numbering of the snapshot moments.
+// Naming of the snapshot moments.
 #include "offscreen/snapshot_moments.h"
 
 #include <string>
 
 namespace outro {
 
+std::string pause_moment_name(std::string_view scene, int number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+  return std::string(scene) + "-pause-" + digits;
+}
+
 void SnapshotMoments::pause_started(const Show& show, std::string_view scene) {
-  reach(show.machine.vga(), std::string(scene) + "-pause");
+  auto counted = pauses_of_scene_.find(scene);
+  if (counted == pauses_of_scene_.end()) counted = pauses_of_scene_.emplace(std::string(scene), 0).first;
+  reach(show.machine.vga(), pause_moment_name(scene, ++counted->second));
 }
 
 void SnapshotMoments::scene_ended(const Show& show, std::string_view scene) {
   reach(show.machine.vga(), std::string(scene) + "-end");
 }
 
-void SnapshotMoments::show_ended(const Show& show) { reach(show.machine.vga(), "final"); }
+void SnapshotMoments::show_ended(const Show& show) {
+  reach(show.machine.vga(), "final");
+  pauses_of_scene_.clear();
+}
 
-void SnapshotMoments::reach(const Vga& vga, std::string_view label) {
-  std::string number = std::to_string(names_.size() + 1);
-  if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
-  names_.push_back(number + "-" + std::string(label));
+void SnapshotMoments::reach(const Vga& vga, std::string name) {
+  names_.push_back(std::move(name));
   take(vga, names_.back());
 }
 

@@ -1,6 +1,7 @@
-// The snapshot moments of a show, named and numbered: every pause start, every scene end, the final screen.
+// The snapshot moments of a show, named by scene: every pause start, every scene end, the final screen.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +10,10 @@
 
 namespace outro {
 
-// Calls take() at each moment with its name: NNNN-SCENE-pause, NNNN-SCENE-end or NNNN-final,
-// NNNN counting from 0001. Snapshot files and the web page name their pictures the same way.
+// Calls take() at each moment with its name: SCENE-pause-NN (NN the pause's number within its
+// scene, from 01, two digits or more), SCENE-end or final. A name depends on its scene alone, so a
+// new scene only adds names. Snapshot files and the web page name their pictures the same way; the
+// numbers start again with each play.
 class SnapshotMoments : public ShowObserver {
  public:
   void pause_started(const Show& show, std::string_view scene) final;
@@ -24,9 +27,13 @@ class SnapshotMoments : public ShowObserver {
   virtual void take(const Vga& vga, const std::string& name) = 0;
 
  private:
-  void reach(const Vga& vga, std::string_view label);
+  void reach(const Vga& vga, std::string name);
 
   std::vector<std::string> names_;
+  std::map<std::string, int, std::less<>> pauses_of_scene_;  // of this play
 };
+
+// The name of the `number`-th (from 1) pause of `scene`: "globes-pause-03".
+std::string pause_moment_name(std::string_view scene, int number);
 
 }  // namespace outro

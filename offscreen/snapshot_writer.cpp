@@ -45,12 +45,10 @@ bool is_text_screen_file(int folder_fd, std::string_view name) {
 bool SnapshotWriter::is_file_name(std::string_view name) {
   if (!name.ends_with(".png") && !name.ends_with(".txt")) return false;
   const std::string_view base = name.substr(0, name.size() - 4);
-  const std::size_t dash = base.find('-');
-  if (dash < 4 || dash == std::string_view::npos || dash + 1 == base.size()) return false;
-  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  const auto is_label = [&](char c) { return (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == '-'; };
-  return std::all_of(base.begin(), base.begin() + dash, is_digit) &&
-         std::all_of(base.begin() + dash, base.end(), is_label);
+  const auto is_letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto is_label = [&](char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; };
+  return !base.empty() && base.front() != '-' && base.back() != '-' &&
+         std::all_of(base.begin(), base.end(), is_label) && std::any_of(base.begin(), base.end(), is_letter);
 }
 
 bool SnapshotWriter::is_earlier_file(int folder_fd, std::string_view name) {

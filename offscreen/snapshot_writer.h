@@ -20,8 +20,9 @@ class SnapshotWriter : public SnapshotMoments, public StagedFolderOutput<Snapsho
   // Puts the folder in place once every snapshot was written; else it is removed.
   HostStatus commit();
 
-  // Whether `name` is a snapshot file: NNNN-NAME.png or .txt, the name of lower-case letters,
-  // digits, '_' and '-'.
+  // Whether `name` is a snapshot file: NAME.png or .txt, the name of lower-case letters (one at
+  // least), digits, '_' and '-', neither starting nor ending with '-' (the names of earlier versions,
+  // NNNN-SCENE-pause, included).
   static bool is_file_name(std::string_view name);
   // Whether the file `name` of `folder_fd` is a snapshot file of an earlier run: its name, and an
   // indexed PNG or a text screen as snapshots are written.

@@ -84,20 +84,30 @@ void scene_credits(Show& show);
 void scene_globes(Show& show);
 void scene_power_off(Show& show);
 
-// One scene of the script: the name that labels its snapshots, and the scene itself.
+// How many pauses a scene makes, for the tests and tools that follow its snapshots: `fixed`, plus
+// `per_credit_line` for each line of the credits file.
+struct PauseCount {
+  int fixed = 0;
+  int per_credit_line = 0;
+  constexpr int with_credit_lines(int lines) const { return fixed + per_credit_line * lines; }
+};
+
+// One scene of the script: the name that labels its snapshots, the scene itself and its pauses.
 struct Scene {
   std::string_view name;
   void (*play)(Show&);
+  PauseCount pauses;
 };
 
 // The scenes in the order the script plays them: written here alone, read by the script and the tests.
-inline constexpr std::array<Scene, 5> kScenes = {{
-    {"detuning", scene_detuning},
-    {"spiral", scene_spiral},
-    {"credits", scene_credits},
-    {"globes", scene_globes},
-    {"power_off", scene_power_off},
-}};
+inline constexpr auto kScenes = std::to_array<Scene>({
+    {"detuning", scene_detuning, {60}},  // one per flash
+    {"spiral", scene_spiral, {1}},       // on the blank screen
+    // The heading's, one per entry (each line, the empty entry after them and 27 more), the end's.
+    {"credits", scene_credits, {30, 1}},
+    {"globes", scene_globes, {5}},         // one per globe
+    {"power_off", scene_power_off, {47}},  // the white screen's, 30 collapse passes, 16 colours of the dot
+});
 
 // The run-time error report on the screen (the steps before the end sequence).
 void report_error(Show& show, const RunTimeError& error);

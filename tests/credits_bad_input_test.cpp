@@ -74,7 +74,7 @@ TEST_P(WholeShowOnBadCredits, ShowsTheReportAloneAndExitsWithTheErrorNumber) {
   const OffscreenResult result = run_offscreen(options);
 
   expect_report_alone(result, c, prepared.directory);
-  EXPECT_EQ(result.snapshots, std::vector<std::string>{"0001-final"}) << "a scene paused or ended";
+  EXPECT_EQ(result.snapshots, std::vector<std::string>{"final"}) << "a scene paused or ended";
   EXPECT_TRUE(result.snapshots_written) << result.snapshots_written.error().message;
   EXPECT_EQ(frames_showing_more, 0) << "of " << frames << " refreshes";
   EXPECT_EQ(testing::folder_listing(folder), before);

@@ -94,7 +94,7 @@ void expect_outcome(const std::string& program, const ProgramRun& run, const Cre
 // The snapshots of a run: after an error only the final screen, which holds the report alone.
 void expect_snapshots(const fs::path& snapshots, const CreditsCase& c) {
   if (c.status != 0) {
-    EXPECT_EQ(names_in(snapshots), (std::set<std::string>{"0001-final.png", "0001-final.txt"})) << "a scene ran";
+    EXPECT_EQ(names_in(snapshots), (std::set<std::string>{"final.png", "final.txt"})) << "a scene ran";
   }
   std::vector<std::string> bases;
   for (const std::string& name : names_in(snapshots))

@@ -335,12 +335,12 @@ std::vector<Case> cases() {
       {"a symbolic link in a --snapshots folder", false,
        [](Box& box) {
          fs::create_directory(box.at("snapshots"));
-         fs::create_symlink(box.victim, box.at("snapshots/0001-final.png"));
+         fs::create_symlink(box.victim, box.at("snapshots/final.png"));
          return box.run(box.render_command({"--snapshots", box.at("snapshots")}));
        },
-       2, "outro-render: --snapshots: W/snapshots holds 0001-final.png, a symbolic link; give a new or empty folder",
+       2, "outro-render: --snapshots: W/snapshots holds final.png, a symbolic link; give a new or empty folder",
        [](const Box& box) {
-         only({"snapshots/", "snapshots/0001-final.png -> " + box.victim.string()})(box);
+         only({"snapshots/", "snapshots/final.png -> " + box.victim.string()})(box);
        }},
       {"a symbolic link as the --video file", true,
        [](Box& box) {

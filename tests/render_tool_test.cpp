@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "indexed_png.h"
+#include "offscreen/snapshot_moments.h"
 #include "platform/tick_clock.h"
 #include "show/show.h"
 #include "temp_folder.h"
@@ -230,39 +231,27 @@ TEST_F(RenderTool, SnapshotsNameEveryPauseSceneEndAndTheFinalScreen) {
   const ProgramRun run = render({"--snapshots", at("snapshots").string(), "--speed", "max"});
   ASSERT_EQ(run.status, 0) << run.err;
 
-  // Pauses and scene ends in the order of the script; text screens also get a .txt.
-  struct Stage {
-    std::string label;
-    int count;
-    bool text;
+  // Each scene's pauses as kScenes counts them and its end; text screens also get a .txt.
+  struct TextScreens {
+    bool pauses, end;
   };
-  // Per scene: its pauses, and whether they and its end are text screens.
-  struct SceneStages {
-    int pauses;
-    bool text_pauses, text_end;
+  const std::map<std::string_view, TextScreens> text_screens_of_scene = {{"detuning", {true, true}},
+                                                                         {"spiral", {false, false}},
+                                                                         {"credits", {false, false}},
+                                                                         {"globes", {false, false}},
+                                                                         {"power_off", {false, true}}};
+  std::vector<std::string> expected = {"final.png", "final.txt"};
+  const auto add = [&](const std::string& name, bool text) {
+    expected.push_back(name + ".png");
+    if (text) expected.push_back(name + ".txt");
   };
-  const std::map<std::string_view, SceneStages> stages_of_scene = {
-      {"detuning", {60, true, true}},
-      {"spiral", {1, false, false}},
-      {"credits", {1 + (kCreditLines + 1 + 27) + 1, false, false}},
-      {"globes", {5, false, false}},
-      {"power_off", {1 + 30 + 16, false, true}}};
-  std::vector<Stage> script;
   for (const Scene& scene : kScenes) {
-    const SceneStages& stages = stages_of_scene.at(scene.name);
-    script.push_back({std::string(scene.name) + "-pause", stages.pauses, stages.text_pauses});
-    script.push_back({std::string(scene.name) + "-end", 1, stages.text_end});
-  }
-  script.push_back({"final", 1, true});
-  std::vector<std::string> expected;
-  int number = 0;
-  for (const Stage& stage : script) {
-    for (int i = 0; i < stage.count; ++i) {
-      char name[64];
-      std::snprintf(name, sizeof name, "%04d-%s", ++number, stage.label.c_str());
-      expected.push_back(std::string(name) + ".png");
-      if (stage.text) expected.push_back(std::string(name) + ".txt");
-    }
+    const auto text = text_screens_of_scene.find(scene.name);
+    ASSERT_NE(text, text_screens_of_scene.end())
+        << "which of its snapshots are text screens, for the scene " << scene.name;
+    for (int pause = 1; pause <= scene.pauses.with_credit_lines(kCreditLines); ++pause)
+      add(pause_moment_name(scene.name, pause), text->second.pauses);
+    add(std::string(scene.name) + "-end", text->second.end);
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(file_names(at("snapshots")), expected);
@@ -277,8 +266,8 @@ TEST_F(RenderTool, MissingCreditsRenderTheReportAndExitWithItsNumber) {
   EXPECT_EQ(line_count(run.err), 1) << run.err;
   EXPECT_NE(run.err.find("53"), std::string::npos) << run.err;
 
-  EXPECT_EQ(file_names(at("snapshots")), (std::vector<std::string>{"0001-final.png", "0001-final.txt"}));
-  std::ifstream text(at("snapshots") / "0001-final.txt");
+  EXPECT_EQ(file_names(at("snapshots")), (std::vector<std::string>{"final.png", "final.txt"}));
+  std::ifstream text(at("snapshots") / "final.txt");
   std::string row1, row2;
   std::getline(text, row1);
   std::getline(text, row2);

@@ -26,7 +26,7 @@ constexpr KeyPress kSpace{0x39, ' ', false, false, false};
 class RecordedPlays final : public SnapshotMoments {
  public:
   struct Moment {
-    std::string label;  // the name without its number, which runs on across plays
+    std::string name;  // numbered within the play
     std::string png;
     std::string text;
   };
@@ -37,7 +37,7 @@ class RecordedPlays final : public SnapshotMoments {
   void take(const Vga& vga, const std::string& name) override {
     const SnapshotContent content = snapshot_content(vga);
     const std::vector<std::uint8_t> png = encode_indexed_png(content.picture);
-    plays.back().push_back({name.substr(5), std::string(png.begin(), png.end()), content.text.value_or("")});
+    plays.back().push_back({name, std::string(png.begin(), png.end()), content.text.value_or("")});
   }
 };
 
@@ -146,7 +146,7 @@ TEST(ShowSessionLoop, TheSecondPlayEqualsARunFromTheTickWhereThePauseEnded) {
     for (std::size_t i = 0; i < play.size(); ++i) {
       const std::string& name = reference.snapshots[i];
       SCOPED_TRACE(name);
-      EXPECT_EQ(play[i].label, name.substr(5));
+      EXPECT_EQ(play[i].name, name);
       EXPECT_TRUE(play[i].png == testing::file_bytes(*alone.snapshot_directory / (name + ".png")));
       EXPECT_EQ(play[i].text, testing::file_bytes(*alone.snapshot_directory / (name + ".txt")));
     }

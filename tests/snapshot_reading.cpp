@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -87,8 +88,10 @@ std::vector<std::string> read_640x480_text_rows(const std::filesystem::path& png
 std::vector<std::string> snapshots_labelled(const std::vector<std::string>& names, std::string_view label) {
   std::vector<std::string> found;
   for (const std::string& name : names) {
-    const auto dash = name.find('-');
-    if (dash != std::string::npos && std::string_view(name).substr(dash + 1) == label) found.push_back(name);
+    const std::string_view rest = std::string_view(name).substr(std::min(name.size(), label.size()));
+    const bool numbered = rest.size() > 1 && rest.front() == '-' &&
+                          std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (name.starts_with(label) && (rest.empty() || numbered)) found.push_back(name);
   }
   return found;
 }

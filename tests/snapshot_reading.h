@@ -8,7 +8,7 @@
 
 namespace outro::testing {
 
-// The lines of a NNNN-...txt snapshot (UTF-8, trailing spaces removed).
+// The lines of a .txt snapshot (UTF-8, trailing spaces removed).
 std::vector<std::string> read_text_snapshot(const std::filesystem::path& file);
 
 // The 30 rows of 80 cells of a 640x480 PNG snapshot drawn by the text console in white on black:
@@ -16,7 +16,8 @@ std::vector<std::string> read_text_snapshot(const std::filesystem::path& file);
 // cell as a space, '?' for any other picture. Trailing spaces are removed.
 std::vector<std::string> read_640x480_text_rows(const std::filesystem::path& png_file);
 
-// The base names among `names` (NNNN-label) whose label is `label`, in order.
+// The names among `names` whose label is `label`, in order: "credits-pause" finds credits-pause-01,
+// credits-pause-02 and on; "final" finds final.
 std::vector<std::string> snapshots_labelled(const std::vector<std::string>& names, std::string_view label);
 
 }  // namespace outro::testing

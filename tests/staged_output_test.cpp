@@ -131,14 +131,16 @@ TEST(StagedOutput, EarlierOutputIsKnownByItsNames) {
   };
   for (const auto& [name, known] : frames) EXPECT_EQ(FrameFiles::is_file_name(name), known) << name;
   const std::pair<std::string, bool> snapshots[] = {
-      {"0001-final.png", true},
-      {"0012-power_off-end.txt", true},
-      {"12345-spiral-pause.png", true},
-      {"001-final.png", false},
-      {"0001-.png", false},
-      {"0001-Final.png", false},
-      {"0001-final.jpg", false},
-      {"final.png", false},
+      {"final.png", true},
+      {"power_off-end.txt", true},
+      {"globes-pause-03.png", true},
+      {"credits-pause-123.png", true},
+      {"0012-power_off-end.txt", true},  // as earlier versions named them
+      {"spiral-.png", false},
+      {"-final.png", false},
+      {"Final.png", false},
+      {"final.jpg", false},
+      {".png", false},
       {"000000.png", false},
   };
   for (const auto& [name, known] : snapshots) EXPECT_EQ(SnapshotWriter::is_file_name(name), known) << name;
@@ -157,15 +159,15 @@ TEST(StagedOutput, EarlierOutputIsKnownByItsContentToo) {
     bool frame, snapshot;
   } cases[] = {
       {"000000.png", png, true, false},
-      {"0001-final.png", png, false, true},
-      {"0001-final.txt", text_screen, false, true},
+      {"final.png", png, false, true},
+      {"final.txt", text_screen, false, true},
       {"000000.png", "my own picture", false, false},
       {"000000.png", png.substr(0, png.size() - 1), false, false},  // cut short
       {"000000.png", png + "more", false, false},                   // more after IEND
       {"000001.png", encode_rgb(), false, false},                   // RGB, not indices
-      {"0001-final.txt", text_screen + "\n", false, false},         // 26 lines
-      {"0001-final.txt", "a line with a space \n" + text_screen.substr(1), false, false},
-      {"0001-final.txt", std::string(81, 'x') + text_screen, false, false},
+      {"final.txt", text_screen + "\n", false, false},              // 26 lines
+      {"final.txt", "a line with a space \n" + text_screen.substr(1), false, false},
+      {"final.txt", std::string(81, 'x') + text_screen, false, false},
   };
   const int folder = ::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (const auto& c : cases) {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
-#include <string_view>
+#include <string>
 
 #include "indexed_png.h"
 #include "offscreen/offscreen_run.h"
+#include "offscreen/snapshot_moments.h"
 #include "scene_references.h"
 #include "show/show.h"
 #include "temp_folder.h"
@@ -30,22 +30,14 @@ struct ShowEndToEnd : ::testing::Test {
     result = run_offscreen(options);
   }
 
-  // The single snapshot picture named NNNN-label for the index-th (0-based) of that label.
-  std::optional<testing::IndexedPicture> picture(const std::string& label, std::size_t index = 0) const {
-    std::size_t seen = 0;
-    for (const std::string& name : result.snapshots) {
-      if (name.substr(5) != label) continue;
-      if (seen++ == index) return testing::read_indexed_png(folder.path() / "snapshots" / (name + ".png"));
-    }
-    return std::nullopt;
+  // The snapshot picture of the moment `name` (SCENE-pause-NN, SCENE-end, final).
+  std::optional<testing::IndexedPicture> picture(const std::string& name) const {
+    return testing::read_indexed_png(folder.path() / "snapshots" / (name + ".png"));
   }
-  std::vector<std::string> text(const std::string& label) const {
+  std::vector<std::string> text(const std::string& name) const {
     std::vector<std::string> lines;
-    for (const std::string& name : result.snapshots) {
-      if (name.substr(5) != label) continue;
-      std::ifstream in(folder.path() / "snapshots" / (name + ".txt"));
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
+    std::ifstream in(folder.path() / "snapshots" / (name + ".txt"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
 
@@ -59,29 +51,25 @@ TEST_F(ShowEndToEnd, ScenesRunInOrderAndTheShowEndsWithStatusZero) {
   EXPECT_FALSE(result.outcome.error.has_value()) << result.outcome.error_line;
   EXPECT_TRUE(result.snapshots_written) << result.snapshots_written.error().message;
 
+  // Each scene's pauses as kScenes counts them, numbered within the scene, then its end.
   std::vector<std::string> expected;
-  const auto add = [&](const std::string& label, int count) { expected.insert(expected.end(), count, label); };
-  const std::map<std::string_view, int> pauses_of_scene = {{"detuning", 60},
-                                                           {"spiral", 1},
-                                                           {"credits", 1 + (kCreditLines + 1 + 27) + 1},
-                                                           {"globes", 5},
-                                                           {"power_off", 1 + 30 + 16}};
   for (const Scene& scene : kScenes) {
-    add(std::string(scene.name) + "-pause", pauses_of_scene.at(scene.name));
-    add(std::string(scene.name) + "-end", 1);
+    for (int pause = 1; pause <= scene.pauses.with_credit_lines(kCreditLines); ++pause)
+      expected.push_back(pause_moment_name(scene.name, pause));
+    expected.push_back(std::string(scene.name) + "-end");
   }
-  add("final", 1);
-  std::vector<std::string> labels;
-  for (std::size_t i = 0; i < result.snapshots.size(); ++i) {
-    const std::string number = std::to_string(i + 1);
-    EXPECT_EQ(result.snapshots[i].substr(0, 5), std::string(4 - number.size(), '0') + number + "-");
-    labels.push_back(result.snapshots[i].substr(5));
+  expected.push_back("final");
+  EXPECT_EQ(result.snapshots, expected);
+  for (const Scene& scene : kScenes) {
+    const auto named = [&](const std::string& name) { return name.starts_with(std::string(scene.name) + "-"); };
+    EXPECT_EQ(std::count_if(result.snapshots.begin(), result.snapshots.end(), named),
+              scene.pauses.with_credit_lines(kCreditLines) + 1)
+        << "the pauses and end of the scene " << scene.name;
   }
-  EXPECT_EQ(labels, expected);
 }
 
 TEST_F(ShowEndToEnd, SpiralStartsFromTheBarsCounterOnABlankScreen) {
-  const auto blank = picture("spiral-pause");
+  const auto blank = picture("spiral-pause-01");
   ASSERT_TRUE(blank);
   EXPECT_EQ(blank->width, 640);
   EXPECT_EQ(blank->height, 480);
@@ -94,7 +82,7 @@ TEST_F(ShowEndToEnd, SpiralStartsFromTheBarsCounterOnABlankScreen) {
 
 TEST_F(ShowEndToEnd, GlobesBuildUpOneByOneAndThePowerFailsToOneDot) {
   for (std::size_t i = 0; i < 5; ++i) {
-    const auto globes = picture("globes-pause", i);
+    const auto globes = picture(pause_moment_name("globes", static_cast<int>(i) + 1));
     ASSERT_TRUE(globes) << i;
     EXPECT_EQ(globes->width, 320);
     EXPECT_EQ(globes->height, 200);
@@ -102,17 +90,17 @@ TEST_F(ShowEndToEnd, GlobesBuildUpOneByOneAndThePowerFailsToOneDot) {
     EXPECT_TRUE(std::equal(globes->indices.begin(), globes->indices.end(), window.begin())) << "globe " << i + 1;
   }
 
-  const auto white = picture("power_off-pause", 0);
+  const auto white = picture("power_off-pause-01");
   ASSERT_TRUE(white);
   EXPECT_TRUE(std::all_of(white->indices.begin(), white->indices.end(), [](auto p) { return p == 31; }));
 
-  const auto dot = picture("power_off-pause", 30);  // after the last collapse pass
+  const auto dot = picture("power_off-pause-31");  // after the last collapse pass
   ASSERT_TRUE(dot);
   std::vector<std::uint8_t> expected(320 * 200, 16);
   expected[100 * 320 + 160] = 31;
   EXPECT_EQ(dot->indices, expected);
 
-  const auto faded = picture("power_off-pause", 46);  // the last colour of the fading dot
+  const auto faded = picture("power_off-pause-47");  // the last colour of the fading dot
   ASSERT_TRUE(faded);
   EXPECT_EQ(faded->indices, std::vector<std::uint8_t>(320 * 200, 16));
 }

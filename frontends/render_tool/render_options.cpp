@@ -157,7 +157,8 @@ Outputs (at least one):
                      .mp4 and .mkv H.264 (yuv420p), .webm VP9, .gif
   --frames DIR       every video frame as DIR/000000.png, 000001.png, ... (frame N at N/fps s)
   --snapshots DIR    indexed PNGs at native size of every pause start, scene end and the final
-                     screen (NNNN-SCENE-pause, NNNN-SCENE-end, NNNN-final; .txt for text screens)
+                     screen (SCENE-pause-NN, numbered within the scene, SCENE-end, final;
+                     .txt for text screens)
 
 Frames:
   --fps N[/D]        frames per second (default: the monitor's refresh, )") +

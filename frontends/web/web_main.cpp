@@ -48,7 +48,7 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
 int play_on_request(const PageSettings& settings) {
   page::set_crt(settings.crt);
   WebFrontEnd front_end;
-  std::optional<PageSnapshots> snapshots;  // one set per play, numbered from 0001
+  std::optional<PageSnapshots> snapshots;  // one set per play, numbered anew
   if (settings.snapshots) snapshots.emplace();
   const auto play_with = [&](const std::filesystem::path& credits) {
     return PlayPlan{start_clock(settings.start_ticks), credits, snapshots ? &*snapshots : nullptr};

@@ -11,20 +11,18 @@ trap 'rm -rf "$snapshots"' EXIT
 
 "$render" --snapshots "$snapshots" --start-ticks 655360 --credits "$root/data"
 
-# still NAME LABEL N: the N-th snapshot labelled LABEL becomes NAME.png.
+# still NAME MOMENT: the snapshot of MOMENT becomes NAME.png.
 still() {
-  local file
-  file="$(find "$snapshots" -name "[0-9][0-9][0-9][0-9]-$2.png" -printf '%f\n' | sort | sed -n "$3p")"
-  [ -n "$file" ] || { echo "make-stills: no snapshot $2 number $3" >&2; exit 1; }
-  cp "$snapshots/$file" "$out/$1.png"
+  [ -f "$snapshots/$2.png" ] || { echo "make-stills: no snapshot $2" >&2; exit 1; }
+  cp "$snapshots/$2.png" "$out/$1.png"
 }
 mkdir -p "$out"
-still 1-detuning detuning-pause 30   # a flash of the bar
-still 2-spiral spiral-end 1
-still 3-credits credits-pause 33     # the screen full of scrolling credits
-still 4-globes globes-end 1
-still 5-power-off power_off-pause 6  # the picture closing to one line
-still 6-final final 1
+still 1-detuning detuning-pause-30   # a flash of the bar
+still 2-spiral spiral-end
+still 3-credits credits-pause-33     # the screen full of scrolling credits
+still 4-globes globes-end
+still 5-power-off power_off-pause-06  # the picture closing to one line
+still 6-final final
 echo "stills written to $out"
 
 # The monitor look beside the sharp picture: a 400x300 part of each scene at 1600x1200 (3 output

@@ -121,7 +121,9 @@ const meanDifference = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(valu
 
 const pageState = (page) => page.evaluate("({ ...document.body.dataset, message: document.getElementById('message').value })");
 
-function assertSameSnapshots(actual, expected) {
+// The names say scene and number within the scene, not the order of the show: both lists by name.
+function assertSameSnapshots(actualInShowOrder, expected) {
+  const actual = [...actualInShowOrder].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   assert.deepEqual(actual.map((s) => s.name), expected.map((s) => s.name), "the snapshot moments differ");
   for (let i = 0; i < expected.length; ++i) assert.deepEqual(actual[i], expected[i], `snapshot ${expected[i].name}`);
 }
@@ -628,7 +630,7 @@ describe("keys", () => {
   for (const breakKey of breakKeys) {
     test(`Ctrl+${breakKey.code} during the detuning bar ends the show at its next text`, kCase, async () => {
       const page = await browser.open(site.url + "?ticks=0&snapshots=1");
-      await page.until("document.querySelector('#snapshots li[data-name=\"0003-detuning-pause\"]')", kTestClockMs);
+      await page.until("document.querySelector('#snapshots li[data-name=\"detuning-pause-03\"]')", kTestClockMs);
       for (const type of ["rawKeyDown", "keyUp"]) {
         await page.send("Input.dispatchKeyEvent", { type, modifiers: 2, ...breakKey });
       }
