@@ -2,10 +2,14 @@
 // its options and the web page from its URL: one reader, one spelling and one message for each.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "host/host_result.h"
 #include "platform/tick_clock.h"
@@ -41,6 +45,52 @@ inline constexpr SettingName kLoopSetting{"OUTRO_LOOP", "", "0 or 1", "loop"};
 inline constexpr SettingName kWindowIdSetting{"XSCREENSAVER_WINDOW", "--window-id",
                                               "a window id in hex (0x...) or decimal digits"};
 
+// A setting that takes one of a few words: a word and the value it gives. Its table is the one
+// place of its spellings; the reader and the refusal follow it.
+template <typename Value>
+struct SettingWord {
+  std::string_view word;
+  Value value;
+};
+
+// Whether `expected` lists the words of `table` as a refusal says them: "a, b or c".
+template <typename Table>
+constexpr bool lists_words(std::string_view expected, const Table& table) {
+  const std::size_t count = std::size(table);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view word = table[i].word;
+    if (!expected.starts_with(word)) return false;
+    expected.remove_prefix(word.size());
+    const std::string_view gap = i + 2 < count ? ", " : i + 2 == count ? " or " : "";
+    if (!expected.starts_with(gap)) return false;
+    expected.remove_prefix(gap.size());
+  }
+  return expected.empty();
+}
+
+// Which face outro opens: by default the window where a display opens, else the terminal.
+enum class DisplayChoice { automatic, window, terminal, offscreen };
+inline constexpr SettingName kDisplaySetting{"OUTRO_DISPLAY", "", "window, terminal or offscreen"};
+inline constexpr std::array<SettingWord<DisplayChoice>, 3> kDisplayWords = {{
+    {"window", DisplayChoice::window},
+    {"terminal", DisplayChoice::terminal},
+    {"offscreen", DisplayChoice::offscreen},
+}};
+static_assert(lists_words(kDisplaySetting.expected, kDisplayWords));
+
+// The window's way to the screen.
+enum class WindowRenderer {
+  automatic,  // the GPU where the host has hardware acceleration, else the window surface
+  gpu,        // SDL's accelerated renderer (OpenGL), even where it is a software rasteriser
+  software,   // the window surface, scaled by the program itself
+};
+inline constexpr SettingName kRendererSetting{"OUTRO_RENDERER", "", "gpu or software"};
+inline constexpr std::array<SettingWord<WindowRenderer>, 2> kRendererWords = {{
+    {"gpu", WindowRenderer::gpu},
+    {"software", WindowRenderer::software},
+}};
+static_assert(lists_words(kRendererSetting.expected, kRendererWords));
+
 // Where a value came from: the refusal names the setting as the user gave it.
 enum class SettingSource { environment, command_line, url };
 
@@ -69,6 +119,14 @@ HostResult<std::uint64_t> read_speed(std::string_view text, SettingSource source
 // "1" or "0" for a setting that is on or off: OUTRO_HOLD (hold the final screen until a key, or end
 // at once), OUTRO_CRT (the monitor look, or the sharp picture), OUTRO_LOOP (play again and again).
 HostResult<bool> read_on_off(const SettingName& setting, std::string_view text, SettingSource source);
+// One of the words of `table` (exactly, case and all), as the value it gives.
+template <typename Table>
+auto read_word(const SettingName& setting, const Table& table, std::string_view text, SettingSource source)
+    -> HostResult<std::remove_cvref_t<decltype(std::begin(table)->value)>> {
+  for (const auto& entry : table)
+    if (entry.word == text) return entry.value;
+  return refusal(setting, source, text);
+}
 // An X window id: "0x" (or "0X") and hex digits, or decimal digits; not 0, at most 32 bits.
 HostResult<std::uint32_t> read_window_id(std::string_view text, SettingSource source);
 

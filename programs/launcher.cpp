@@ -29,19 +29,16 @@ const char* env(const char* name) {
 
 // The settings of outro, read from the environment.
 struct HostSettings {
-  std::string display;  // empty: choose
+  DisplayChoice display = DisplayChoice::automatic;
   std::optional<std::uint32_t> start_ticks;
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool hold = true;
   bool crt = false;  // the monitor look
   bool loop = false;
-  WindowPainterKind renderer = WindowPainterKind::automatic;
+  WindowRenderer renderer = WindowRenderer::automatic;
   std::optional<std::string> snapshot_directory;
   std::optional<std::filesystem::path> credits_directory;  // none: the current folder
 };
-
-constexpr SettingName kDisplaySetting{"OUTRO_DISPLAY", "", "window, terminal or offscreen"};
-constexpr SettingName kRendererSetting{"OUTRO_RENDERER", "", "gpu or software"};
 
 // Where the package installs the shipped credits (set when the build is configured).
 constexpr const char* kInstalledCreditsDirectory = OUTRO_DATA_DIR;
@@ -49,11 +46,11 @@ constexpr const char* kInstalledCreditsDirectory = OUTRO_DATA_DIR;
 // The settings, or why the first that is set cannot be read.
 HostResult<HostSettings> read_settings() {
   HostSettings settings;
-  if (const char* display = env("OUTRO_DISPLAY")) {
-    settings.display = display;
-    if (settings.display != "window" && settings.display != "terminal" && settings.display != "offscreen") {
-      return refusal(kDisplaySetting, SettingSource::environment, display);
-    }
+  if (const char* display = env(kDisplaySetting.variable.data())) {
+    const HostResult<DisplayChoice> read =
+        read_word(kDisplaySetting, kDisplayWords, display, SettingSource::environment);
+    if (!read) return read.error();
+    settings.display = *read;
   }
   if (const char* ticks = env("OUTRO_START_TICKS")) {
     const HostResult<std::uint32_t> read = read_start_ticks(ticks, SettingSource::environment);
@@ -81,14 +78,15 @@ HostResult<HostSettings> read_settings() {
     settings.loop = *read;
   }
   if (const char* credits = env("OUTRO_CREDITS")) settings.credits_directory = credits;
-  if (const char* renderer = env("OUTRO_RENDERER")) {
-    const std::optional<WindowPainterKind> parsed = parse_window_painter_kind(renderer);
-    if (!parsed) return refusal(kRendererSetting, SettingSource::environment, renderer);
-    settings.renderer = *parsed;
+  if (const char* renderer = env(kRendererSetting.variable.data())) {
+    const HostResult<WindowRenderer> read =
+        read_word(kRendererSetting, kRendererWords, renderer, SettingSource::environment);
+    if (!read) return read.error();
+    settings.renderer = *read;
   }
   if (const char* dir = env("OUTRO_SNAPSHOTS")) {
     // Set for a live show it would do nothing: said rather than ignored.
-    if (settings.display != "offscreen") {
+    if (settings.display != DisplayChoice::offscreen) {
       return HostError{"OUTRO_SNAPSHOTS needs OUTRO_DISPLAY=offscreen: snapshots are made off-screen only"};
     }
     settings.snapshot_directory = dir;
@@ -174,6 +172,23 @@ int run_screensaver(HostSettings settings, const SaverTarget& target) {
   return run_live(**front_end, settings, settings.credits_directory.value_or(kInstalledCreditsDirectory));
 }
 
+// The live faces in the order a display left to choose tries them.
+struct LiveFace {
+  DisplayChoice display;
+  HostResult<std::unique_ptr<LiveFrontEnd>> (*open)(const HostSettings&);
+};
+constexpr LiveFace kLiveFaces[] = {
+    {DisplayChoice::window,
+     [](const HostSettings& settings) {
+       WindowOptions window;
+       window.renderer = settings.renderer;
+       window.crt = settings.crt;
+       window.exhibition = settings.loop;
+       return open_window_front_end(window);
+     }},
+    {DisplayChoice::terminal, [](const HostSettings& settings) { return open_terminal_front_end(settings.loop); }},
+};
+
 }  // namespace
 
 int run_program(std::span<const char* const> arguments) {
@@ -184,29 +199,24 @@ int run_program(std::span<const char* const> arguments) {
     return kUsageStatus;
   }
   if (*saver) return run_screensaver(*settings, **saver);
-  if (settings->display == "offscreen") return run_off_screen(*settings);
+  if (settings->display == DisplayChoice::offscreen) return run_off_screen(*settings);
 
-  // The window where a desktop is, else the terminal; `why` gathers what each front end said.
+  // The face asked for, else the first that opens; `why` gathers what each face said.
   std::string why;
-  const auto try_open = [&](HostResult<std::unique_ptr<LiveFrontEnd>> opened) -> std::unique_ptr<LiveFrontEnd> {
-    if (opened) return std::move(*opened);
-    why += (why.empty() ? "" : "; ") + opened.error().message;
-    return nullptr;
-  };
   std::unique_ptr<LiveFrontEnd> front_end;
-  if (settings->display.empty() || settings->display == "window") {
-    WindowOptions window;
-    window.renderer = settings->renderer;
-    window.crt = settings->crt;
-    window.exhibition = settings->loop;
+  for (const LiveFace& face : kLiveFaces) {
+    if (front_end || (settings->display != DisplayChoice::automatic && settings->display != face.display)) continue;
+    HostResult<std::unique_ptr<LiveFrontEnd>> opened = HostError{};
     try {
-      front_end = try_open(open_window_front_end(window));
+      opened = face.open(*settings);
     } catch (const HostQuit&) {
       return 0;  // ended by a signal while the window was being shown
     }
-  }
-  if (!front_end && (settings->display.empty() || settings->display == "terminal")) {
-    front_end = try_open(open_terminal_front_end(settings->loop));
+    if (opened) {
+      front_end = std::move(*opened);
+    } else {
+      why += (why.empty() ? "" : "; ") + opened.error().message;
+    }
   }
   if (!front_end) {
     std::fprintf(stderr,

@@ -103,6 +103,29 @@ TEST(ShowSettings, HoldCrtAndLoopAreZeroOrOne) {
             "the URL's loop must be 0 or 1, not \"yes\"");
 }
 
+TEST(ShowSettings, AWordSettingTakesTheWordsOfItsTableExactly) {
+  for (const auto& [word, value] : kDisplayWords) {
+    SCOPED_TRACE(word);
+    const HostResult<DisplayChoice> got = read_word(kDisplaySetting, kDisplayWords, word, SettingSource::environment);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(*got, value);
+  }
+  for (const std::string_view text : {"", "Window", "window ", "automatic", "gpu"}) {
+    SCOPED_TRACE(text);
+    const HostResult<DisplayChoice> got = read_word(kDisplaySetting, kDisplayWords, text, SettingSource::environment);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().message,
+              "OUTRO_DISPLAY must be window, terminal or offscreen, not \"" + std::string(text) + "\"");
+  }
+  EXPECT_EQ(*read_word(kRendererSetting, kRendererWords, "software", SettingSource::environment),
+            WindowRenderer::software);
+  // The refusal's list follows the table.
+  static_assert(lists_words("a, b or c", std::array<SettingWord<int>, 3>{{{"a", 1}, {"b", 2}, {"c", 3}}}));
+  static_assert(lists_words("a or b", std::array<SettingWord<int>, 2>{{{"a", 1}, {"b", 2}}}));
+  static_assert(!lists_words("a, b, c", std::array<SettingWord<int>, 3>{{{"a", 1}, {"b", 2}, {"c", 3}}}));
+  static_assert(!lists_words("a or b", std::array<SettingWord<int>, 3>{{{"a", 1}, {"b", 2}, {"c", 3}}}));
+}
+
 TEST(ShowSettings, WindowIdsAreHexOrDecimalAndNeverZero) {
   const Spelling<std::uint32_t> spellings[] = {
       {"0x1a00003", 0x1a00003},     {"0X1A00003", 0x1a00003},    {"27262979", 27262979},
@@ -222,6 +245,7 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
        "outro: OUTRO_SPEED must be pixel stores per second (a whole number from 1 to 18446744073709551615) or "
        "max, not \"fast\"\n"},
       {"OUTRO_DISPLAY", "tv", "outro: OUTRO_DISPLAY must be window, terminal or offscreen, not \"tv\"\n"},
+      {"OUTRO_RENDERER", "vulkan", "outro: OUTRO_RENDERER must be gpu or software, not \"vulkan\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);

@@ -76,9 +76,9 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 
 }  // namespace
 
-HostResult<std::unique_ptr<WindowPainter>> open_window_painter(SDL_Window* window, WindowPainterKind renderer) {
-  if (renderer == WindowPainterKind::software) return make_surface_painter(window);
-  if (renderer == WindowPainterKind::gpu) {
+HostResult<std::unique_ptr<WindowPainter>> open_window_painter(SDL_Window* window, WindowRenderer renderer) {
+  if (renderer == WindowRenderer::software) return make_surface_painter(window);
+  if (renderer == WindowRenderer::gpu) {
     if (sdl_renderer_named()) {
       SDL_Renderer* gpu = create_renderer(window);
       if (!gpu) return HostError{std::string("cannot render through the GPU (") + SDL_GetError() + ")"};

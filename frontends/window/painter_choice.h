@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "frontends/window/window_painter.h"
-#include "frontends/window/window_painter_kind.h"
 #include "host/host_result.h"
+#include "host/show_settings.h"
 
 namespace outro {
 
@@ -15,6 +15,6 @@ namespace outro {
 // in hardware: never on a display across the network, on an X server without direct rendering
 // (Xvfb) or a Wayland desktop without a GPU, nor where OpenGL turns out to be a software
 // rasteriser. Fails, saying why, only when the GPU was asked for and no renderer can be made.
-HostResult<std::unique_ptr<WindowPainter>> open_window_painter(SDL_Window* window, WindowPainterKind renderer);
+HostResult<std::unique_ptr<WindowPainter>> open_window_painter(SDL_Window* window, WindowRenderer renderer);
 
 }  // namespace outro

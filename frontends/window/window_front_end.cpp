@@ -302,14 +302,14 @@ class WindowFrontEnd final : public LiveFrontEnd {
   // OpenGL), or SDL's window on the foreign one; and its painter.
   HostResult<std::unique_ptr<WindowPainter>> open_window() {
     if (options_.foreign) {
-      if (options_.renderer == WindowPainterKind::gpu) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+      if (options_.renderer == WindowRenderer::gpu) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
       HostResult<ForeignWindow> foreign = open_foreign_window(options_.window_id);
       if (!foreign) return foreign.error();
       window_ = foreign->window;
       foreign_id_ = foreign->id;
       foreign_fd_ = foreign->connection_fd;
       return open_window_painter(
-          window_, options_.renderer == WindowPainterKind::gpu ? WindowPainterKind::gpu : WindowPainterKind::software);
+          window_, options_.renderer == WindowRenderer::gpu ? WindowRenderer::gpu : WindowRenderer::software);
     }
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);

@@ -5,14 +5,14 @@
 #include <memory>
 #include <optional>
 
-#include "frontends/window/window_painter_kind.h"
 #include "host/host_result.h"
 #include "host/live_front_end.h"
+#include "host/show_settings.h"
 
 namespace outro {
 
 struct WindowOptions {
-  WindowPainterKind renderer = WindowPainterKind::automatic;
+  WindowRenderer renderer = WindowRenderer::automatic;
   bool crt = false;  // the monitor look from the start (F9 switches it)
   // Draw into an X window another program made (a screensaver daemon's; none: the root window)
   // instead of a window of our own: its size is followed and never changed, no key or mouse is read,
