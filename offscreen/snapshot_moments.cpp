@@ -12,9 +12,12 @@ std::string pause_moment_name(std::string_view scene, int number) {
 }
 
 void SnapshotMoments::pause_started(const Show& show, std::string_view scene) {
-  auto counted = pauses_of_scene_.find(scene);
-  if (counted == pauses_of_scene_.end()) counted = pauses_of_scene_.emplace(std::string(scene), 0).first;
-  reach(show.machine.vga(), pause_moment_name(scene, ++counted->second));
+  // A scene's pauses come one after another: a new name starts the count again.
+  if (scene != scene_) {
+    scene_ = scene;
+    pauses_ = 0;
+  }
+  reach(show.machine.vga(), pause_moment_name(scene, ++pauses_));
 }
 
 void SnapshotMoments::scene_ended(const Show& show, std::string_view scene) {
@@ -23,7 +26,7 @@ void SnapshotMoments::scene_ended(const Show& show, std::string_view scene) {
 
 void SnapshotMoments::show_ended(const Show& show) {
   reach(show.machine.vga(), "final");
-  pauses_of_scene_.clear();
+  scene_.clear();
 }
 
 void SnapshotMoments::reach(const Vga& vga, std::string name) {

@@ -1,7 +1,6 @@
 // The snapshot moments of a show, named by scene: every pause start, every scene end, the final screen.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +29,8 @@ class SnapshotMoments : public ShowObserver {
   void reach(const Vga& vga, std::string name);
 
   std::vector<std::string> names_;
-  std::map<std::string, int, std::less<>> pauses_of_scene_;  // of this play
+  std::string scene_;  // the scene whose pauses are being counted, and how many it has made so far
+  int pauses_ = 0;
 };
 
 // The name of the `number`-th (from 1) pause of `scene`: "globes-pause-03".

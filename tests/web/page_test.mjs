@@ -437,7 +437,7 @@ describe("pictures and recordings", () => {
     await page.send("Emulation.setDeviceMetricsOverride", { width: 1440, height: 1300, deviceScaleFactor: 1, mobile: false });
     await page.until("document.body.dataset.state === 'ended'", kTestClockMs);
     const native = nativeSnapshots(0, shippedCredits, "max");
-    const final = indexedToRgb(readIndexedPng(readFileSync(join(native.folder, `${native.snapshots.at(-1).name}.png`))));
+    const final = indexedToRgb(readIndexedPng(readFileSync(join(native.folder, "final.png"))));
     const [x, y, width, height] = await page.evaluate(`(() => {
       const box = document.getElementById("screen").getBoundingClientRect();
       return [box.x, box.y, box.width, box.height]; })()`);
@@ -479,7 +479,7 @@ describe("pictures and recordings", () => {
     const file = await download.done;
     assert.match(file, /\/outro-\d{8}-\d{6}\.png$/);
     const saved = readRgbPng(readFileSync(file));
-    const native = nativeSnapshots(0, shippedCredits, "max").snapshots.at(-1);
+    const native = nativeSnapshots(0, shippedCredits, "max").snapshots.find((s) => s.name === "final");
     assert.deepEqual([saved.width, saved.height], [native.width, native.height]);
     assert.equal(final.name, native.name);
     // The final screen as the native snapshot has it, but for the cursor's cell in its blink phase.
@@ -639,7 +639,7 @@ describe("keys", () => {
       assert.equal(state.exitStatus, "0");
       assert.ok(Number(state.showMs) < 6000, `the show went on for ${state.showMs} ms`);
       const final = (await pageSnapshots(page)).at(-1);
-      assert.equal(final.name.endsWith("-final"), true);
+      assert.equal(final.name, "final");
       // Title and bar stay (a solid block, if the break came while it flashed); "Ready to go..." never came.
       assert.match(final.text, /^.+\nDetuning your soundcard for optimal performance\.\.\.\n[▒█]{10}\n/);
       assert.doesNotMatch(final.text, /Ready to go/);
