@@ -13,6 +13,7 @@
 
 #include "host/host_result.h"
 #include "platform/tick_clock.h"
+#include "platform/vga.h"
 
 namespace outro {
 
@@ -90,6 +91,15 @@ inline constexpr std::array<SettingWord<WindowRenderer>, 2> kRendererWords = {{
     {"software", WindowRenderer::software},
 }};
 static_assert(lists_words(kRendererSetting.expected, kRendererWords));
+
+// The monitor of the emulated PC: colour, or a monochrome analog one, for which the video BIOS sums
+// every palette to grey (platform/vga.h).
+inline constexpr SettingName kMonitorSetting{"OUTRO_MONITOR", "--monitor", "colour or mono", "monitor"};
+inline constexpr std::array<SettingWord<MonitorKind>, 2> kMonitorWords = {{
+    {"colour", MonitorKind::colour},
+    {"mono", MonitorKind::mono},
+}};
+static_assert(lists_words(kMonitorSetting.expected, kMonitorWords));
 
 // Where a value came from: the refusal names the setting as the user gave it.
 enum class SettingSource { environment, command_line, url };

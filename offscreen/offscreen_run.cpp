@@ -29,6 +29,7 @@ OffscreenResult run_offscreen(const OffscreenOptions& options) {
       PlayPlan{TickClock::at_tick(options.start_ticks), options.credits_directory, snapshots ? &*snapshots : nullptr};
   plan.machine.stores_per_second = options.stores_per_second;
   plan.machine.supports_640x480 = options.supports_640x480;
+  plan.machine.monitor = options.monitor;
   plan.play_ended = [&](Machine& machine, const ShowOutcome&) {
     result.length = machine.now();
     result.final_screen = std::make_unique<Vga>(machine.vga());

@@ -19,6 +19,7 @@ struct OffscreenOptions {
   std::uint32_t start_ticks = 0;
   std::uint64_t stores_per_second = 0;  // 0: drawing takes no emulated time
   bool supports_640x480 = true;
+  MonitorKind monitor = MonitorKind::colour;
   std::filesystem::path credits_directory = ".";
   std::optional<std::filesystem::path> snapshot_directory;  // put in place whole after the show
   std::vector<std::pair<Nanos, KeyPress>> keys;  // pressed at these virtual times

@@ -19,7 +19,7 @@ Machine::Machine(FrontEnd& front_end, TickClock clock, MachineConfig config)
     : front_end_(front_end),
       clock_(clock),
       config_(config),
-      vga_(config.supports_640x480),
+      vga_(config.supports_640x480, config.monitor),
       stores_per_sync_(config.stores_per_second == 0
                            ? UINT64_MAX
                            : std::max<std::uint64_t>(1, config.stores_per_second / kSyncsPerSecond)),

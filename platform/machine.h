@@ -18,6 +18,7 @@ struct MachineConfig {
   // Emulated cost of drawing: pixel stores per second of the period machine; 0 draws at once.
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool supports_640x480 = true;  // false models an adapter without BIOS mode 12h
+  MonitorKind monitor = MonitorKind::colour;
 };
 
 // Longest stall of the host (a slow picture, a late or coarse sleep) that the machine makes up by

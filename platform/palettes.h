@@ -25,6 +25,15 @@ constexpr std::uint8_t dac_to_8bit(std::uint8_t v6) {
 
 constexpr Rgb8 to_rgb8(Rgb6 c) { return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
 
+// The video BIOS's gray-scale summing (INT 10h AX=101Bh, and every palette load of a mode set while
+// AH=12h BL=33h has it on, as the BIOS turns it on at start for a monochrome analog monitor):
+// 30 % red, 59 % green and 11 % blue as 77, 151 and 28 256ths of the 6-bit values, rounded half up.
+// The weights sum to 256, so the grey never passes 63.
+constexpr Rgb6 summed_to_grey(Rgb6 c) {
+  const auto grey = static_cast<std::uint8_t>((77 * c.r + 151 * c.g + 28 * c.b + 128) >> 8);
+  return {grey, grey, grey};
+}
+
 // Loaded into the DAC by the mode 13h set.
 extern const std::array<Rgb6, 256> kDefaultDacPalette;
 

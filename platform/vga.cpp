@@ -8,7 +8,9 @@
 
 namespace outro {
 
-Vga::Vga(bool supports_640x480) : supports_640x480_(supports_640x480) { set_mode(BiosMode::text80x25); }
+Vga::Vga(bool supports_640x480, MonitorKind monitor) : supports_640x480_(supports_640x480), monitor_(monitor) {
+  set_mode(BiosMode::text80x25);
+}
 
 void Vga::set_mode(BiosMode mode) {
   mode_ = mode;
@@ -22,6 +24,7 @@ void Vga::set_mode(BiosMode mode) {
     for (int i = 0; i < 64; ++i) dac_[i] = ega_colour(i);
     attribute_map_ = kSixteenColourAttributeMap;
   }
+  if (monitor_ == MonitorKind::mono) std::transform(dac_.begin(), dac_.end(), dac_.begin(), summed_to_grey);
   cursor_shape_ = CursorShape{};
   cursor_ = CursorPosition{};
 }

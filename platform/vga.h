@@ -20,6 +20,10 @@ inline constexpr int kLinearHeight = 200;
 inline constexpr int kLinearWindowBytes = 65536;                        // segment A000h
 inline constexpr int kLinearVisibleBytes = kLinearWidth * kLinearHeight;  // 64,000
 
+// The monitor attached to the adapter: a colour one, or a monochrome analog one, for which the BIOS
+// sums every palette it loads to grey.
+enum class MonitorKind : std::uint8_t { colour, mono };
+
 struct TextCell {
   std::uint8_t code = ' ';
   std::uint8_t attribute = 0x07;
@@ -49,13 +53,14 @@ class Vga {
   using PlanarMemory = std::array<std::uint8_t, kPlanarWidth * kPlanarHeight>;
   using LinearWindow = std::array<std::uint8_t, kLinearWindowBytes>;
 
-  explicit Vga(bool supports_640x480 = true);
+  explicit Vga(bool supports_640x480 = true, MonitorKind monitor = MonitorKind::colour);
 
-  // Video BIOS set mode with clearing: clears video memory, loads the mode's default palette and
-  // the default cursor shape, puts the cursor at the top left.
+  // Video BIOS set mode with clearing: clears video memory, loads the mode's default palette
+  // (summed to grey for a mono monitor) and the default cursor shape, puts the cursor at the top left.
   void set_mode(BiosMode mode);
   BiosMode mode() const { return mode_; }
   bool supports(BiosMode mode) const { return mode != BiosMode::planar640x480 || supports_640x480_; }
+  MonitorKind monitor() const { return monitor_; }
 
   TextMemory& text() { return text_; }
   const TextMemory& text() const { return text_; }
@@ -88,6 +93,7 @@ class Vga {
 
  private:
   bool supports_640x480_;
+  MonitorKind monitor_;
   BiosMode mode_ = BiosMode::text80x25;
   TextMemory text_{};
   PlanarMemory planar_{};

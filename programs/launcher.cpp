@@ -34,6 +34,7 @@ struct HostSettings {
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool hold = true;
   bool crt = false;  // the monitor look
+  MonitorKind monitor = MonitorKind::colour;
   bool loop = false;
   WindowRenderer renderer = WindowRenderer::automatic;
   std::optional<std::string> snapshot_directory;
@@ -71,6 +72,11 @@ HostResult<HostSettings> read_settings() {
     const HostResult<bool> read = read_on_off(kCrtSetting, crt, SettingSource::environment);
     if (!read) return read.error();
     settings.crt = *read;
+  }
+  if (const char* monitor = env(kMonitorSetting.variable.data())) {
+    const HostResult<MonitorKind> read = read_word(kMonitorSetting, kMonitorWords, monitor, SettingSource::environment);
+    if (!read) return read.error();
+    settings.monitor = *read;
   }
   if (const char* loop = env("OUTRO_LOOP")) {
     const HostResult<bool> read = read_on_off(kLoopSetting, loop, SettingSource::environment);
@@ -110,6 +116,7 @@ int run_off_screen(const HostSettings& settings) {
   OffscreenOptions options;
   options.start_ticks = start_ticks_or_now(settings.start_ticks);
   options.stores_per_second = settings.stores_per_second;
+  options.monitor = settings.monitor;
   options.credits_directory = settings.credits_directory.value_or(current_folder());
   // Snapshots in the making are removed when a signal ends the run, as outro-render's outputs are.
   std::optional<RunInterrupt> interrupt;
@@ -142,6 +149,7 @@ int run_live(LiveFrontEnd& front_end, const HostSettings& settings, const std::f
   plan.first.clock = start_clock(settings.start_ticks);
   plan.first.credits_directory = credits;
   plan.machine.stores_per_second = settings.stores_per_second;
+  plan.machine.monitor = settings.monitor;
   plan.after = settings.loop                                     ? AfterShow::loop
                : settings.hold && front_end.holds_final_screen() ? AfterShow::hold
                                                                  : AfterShow::end;

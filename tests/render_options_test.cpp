@@ -65,6 +65,9 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
   EXPECT_FALSE(parse("--frames d")->options.crt);
   EXPECT_TRUE(parse("--frames d --crt")->options.crt);
   EXPECT_FALSE(parse("--frames d --crt=1").ok()) << "a switch without a value";
+  EXPECT_EQ(parse("--frames d")->options.monitor, MonitorKind::colour);
+  EXPECT_EQ(parse("--frames d --monitor mono")->options.monitor, MonitorKind::mono);
+  EXPECT_EQ(parse("--frames d --monitor=colour")->options.monitor, MonitorKind::colour);
   EXPECT_TRUE(!parse("--bogus --help").ok() && parse("--video a.mp4 --help")->help);
   EXPECT_TRUE(!parse("--bogus --version").ok() && parse("--video a.mp4 --version")->version);
 }
@@ -89,6 +92,8 @@ TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {
       {"--frames d --speed 0", "--speed"},
       {"--frames d --speed fast", "--speed"},
       {"--frames d --colour", "unknown option \"--colour\""},
+      {"--frames d --monitor green", "--monitor must be colour or mono, not \"green\""},
+      {"--frames d --monitor", "--monitor needs a value"},
       {"--frames d extra", "unexpected argument \"extra\""},
   };
   for (const auto& [line, message] : cases) {

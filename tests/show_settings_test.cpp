@@ -246,6 +246,7 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
        "max, not \"fast\"\n"},
       {"OUTRO_DISPLAY", "tv", "outro: OUTRO_DISPLAY must be window, terminal or offscreen, not \"tv\"\n"},
       {"OUTRO_RENDERER", "vulkan", "outro: OUTRO_RENDERER must be gpu or software, not \"vulkan\"\n"},
+      {"OUTRO_MONITOR", "green", "outro: OUTRO_MONITOR must be colour or mono, not \"green\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);

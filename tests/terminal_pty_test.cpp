@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -247,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalGraphics,
 struct SgrColours {
   std::set<std::string> kinds;  // "direct", "256", "8" (30-37, 40-47), "bright" (90-97, 100-107), "other"
   int most_parameters = 0;
+  std::set<std::array<int, 3>> direct;  // the 24-bit colours named
+  std::set<int> standard;               // the parameters of the 8 and 16 standard colours named
 };
 
 SgrColours sgr_colours(const std::string& bytes) {
@@ -263,11 +266,15 @@ SgrColours sgr_colours(const std::string& bytes) {
       const int p = parameters[i];
       if ((p == 38 || p == 48) && i + 1 < parameters.size()) {
         found.kinds.insert(parameters[i + 1] == 2 ? "direct" : "256");
+        if (parameters[i + 1] == 2 && i + 4 < parameters.size())
+          found.direct.insert({parameters[i + 2], parameters[i + 3], parameters[i + 4]});
         i += parameters[i + 1] == 2 ? 4 : 2;
       } else if ((p >= 30 && p <= 37) || (p >= 40 && p <= 47)) {
         found.kinds.insert("8");
+        found.standard.insert(p);
       } else if ((p >= 90 && p <= 97) || (p >= 100 && p <= 107)) {
         found.kinds.insert("bright");
+        found.standard.insert(p);
       } else if (p != 0) {
         found.kinds.insert("other");
       }
@@ -321,6 +328,24 @@ INSTANTIATE_TEST_SUITE_P(
                           "xterm_256color_truecolor", "xterm-256color", "truecolor", {"direct"}, "\x1b[48;2;0;0;0m"},
                       ColourCase{"xterm_direct", "xterm-direct", "", {"direct"}, "\x1b[48;2;0;0;0m"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With a mono monitor the DAC holds grey alone, so the terminal names only greys: 24-bit ones with
+// equal channels, and of the 16 standard colours black, grey and white.
+TEST(TerminalColourCount, AMonoMonitorShowsOnlyGreys) {
+  const ShowRun direct = run_show(cells(100, 40), {{"TERM", "xterm-direct"}, {"OUTRO_MONITOR", "mono"}});
+  EXPECT_EQ(direct.status, 0);
+  const SgrColours in_24_bits = sgr_colours(direct.output);
+  EXPECT_GE(in_24_bits.direct.size(), 3u) << "black, grey and white at least";
+  for (const auto& [r, g, b] : in_24_bits.direct) EXPECT_TRUE(r == g && g == b) << r << ";" << g << ";" << b;
+  const ShowRun sixteen = run_show(cells(100, 40), {{"TERM", "xterm-16color"}, {"OUTRO_MONITOR", "mono"}});
+  EXPECT_EQ(sixteen.status, 0);
+  const std::set<int> greys = {30, 37, 40, 47, 90, 97, 100, 107};
+  for (const int p : sgr_colours(sixteen.output).standard) EXPECT_TRUE(greys.contains(p)) << "SGR " << p;
+  // In colour the same show names colours that are not grey.
+  const SgrColours coloured = sgr_colours(run_show(cells(100, 40), {{"TERM", "xterm-direct"}}).output);
+  EXPECT_TRUE(std::any_of(coloured.direct.begin(), coloured.direct.end(),
+                          [](const std::array<int, 3>& c) { return c[0] != c[1] || c[1] != c[2]; }));
+}
 
 // What real terminals answer to the program's queries, with the TERM they set and the size they
 // report at 80x25 cells (xterm 379, kitty 0.26, mlterm 3.9, rxvt-unicode 9.30, VTE 0.70).

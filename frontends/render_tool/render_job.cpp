@@ -96,6 +96,7 @@ OffscreenOptions show_options(const RenderOptions& options) {
   OffscreenOptions show;
   show.start_ticks = start_ticks_or_now(options.start_ticks);
   show.stores_per_second = options.stores_per_second;
+  show.monitor = options.monitor;
   show.credits_directory = options.credits_directory;
   return show;
 }

@@ -13,8 +13,9 @@ namespace outro {
 namespace {
 
 constexpr std::uint64_t kHighestFps = 1000;
-constexpr std::array<std::string_view, 8> kValuedOptions = {"--video", "--frames", "--snapshots", "--fps",
-                                                             "--size", "--start-ticks", "--speed", "--credits"};
+constexpr std::array<std::string_view, 9> kValuedOptions = {"--video", "--frames",  "--snapshots",
+                                                            "--fps",   "--size",    "--start-ticks",
+                                                            "--speed", "--credits", kMonitorSetting.option};
 
 template <typename Number>
 std::optional<Number> parse_whole(std::string_view text) {
@@ -91,6 +92,11 @@ HostStatus apply(RenderOptions& options, std::string_view name, std::string_view
     const HostResult<std::uint32_t> ticks = read_start_ticks(value, SettingSource::command_line);
     if (!ticks) return ticks.error();
     options.start_ticks = *ticks;
+  } else if (name == kMonitorSetting.option) {
+    const HostResult<MonitorKind> monitor =
+        read_word(kMonitorSetting, kMonitorWords, value, SettingSource::command_line);
+    if (!monitor) return monitor.error();
+    options.monitor = *monitor;
   } else {  // --speed
     const HostResult<std::uint64_t> speed = read_speed(value, SettingSource::command_line);
     if (!speed) return speed.error();
@@ -180,6 +186,8 @@ The show:
          std::to_string(kDefaultStoresPerSecond) + R"();
                      max draws at once
   --credits DIR      where the credits file surpri~1.txt is looked for (default: .)
+  --monitor colour|mono  the emulated PC's monitor (default colour); with mono the VGA BIOS sums
+                     every palette to grey, so snapshots, frames and video are grey
 
   --help             show this text
   --version          show the version

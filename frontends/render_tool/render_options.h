@@ -48,6 +48,7 @@ struct RenderOptions {
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   std::filesystem::path credits_directory = ".";
   bool crt = false;  // the monitor look (pipeline/crt_look.h) instead of sharp pixels
+  MonitorKind monitor = MonitorKind::colour;  // the emulated PC's monitor: mono sums palettes to grey
 
   FrameRate frame_rate() const;
   bool samples_frames() const { return video.has_value() || frames_directory.has_value(); }

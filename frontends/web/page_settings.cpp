@@ -28,6 +28,11 @@ HostResult<PageSettings> read_page_settings() {
     if (!crt) return crt.error();
     settings.crt = *crt;
   }
+  if (const auto text = page::parameter(kMonitorSetting.parameter.data())) {
+    auto monitor = read_word(kMonitorSetting, kMonitorWords, *text, SettingSource::url);
+    if (!monitor) return monitor.error();
+    settings.monitor = *monitor;
+  }
   settings.snapshots = page::parameter("snapshots") == "1";
   return settings;
 }

@@ -1,5 +1,5 @@
-// The page's settings, from its URL: ?ticks=N, ?speed=R|max and ?loop=1 as OUTRO_START_TICKS, OUTRO_SPEED
-// and OUTRO_LOOP do natively.
+// The page's settings, from its URL: ?ticks=N, ?speed=R|max, ?loop=1 and ?monitor=colour|mono as
+// OUTRO_START_TICKS, OUTRO_SPEED, OUTRO_LOOP and OUTRO_MONITOR do natively.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ struct PageSettings {
   bool snapshots = false;  // ?snapshots=1 lists every snapshot moment in the page
   bool loop = false;       // ?loop=1 plays the show again after a pause, as OUTRO_LOOP=1 does
   bool crt = false;        // ?crt=1: the monitor look (page_look.h; the page's button switches it)
+  MonitorKind monitor = MonitorKind::colour;  // ?monitor=mono: the BIOS sums every palette to grey
 };
 
 HostResult<PageSettings> read_page_settings();

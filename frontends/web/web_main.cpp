@@ -58,6 +58,7 @@ int play_on_request(const PageSettings& settings) {
   SessionPlan plan;
   plan.first = play_with(credits);
   plan.machine.stores_per_second = settings.stores_per_second;
+  plan.machine.monitor = settings.monitor;
   plan.after = settings.loop ? AfterShow::loop : AfterShow::play_again;
   plan.play_started = [&](Machine&) {
     if (snapshots) snapshots.emplace();  // in its place: the plan's observer stays valid
