@@ -49,10 +49,11 @@ after(async () => {
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 // The snapshots of the native program's off-screen run in `creditsDir`, in the form the page lists them.
-function nativeSnapshots(startTicks, creditsDir, speed = undefined) {
+function nativeSnapshots(startTicks, creditsDir, speed = undefined, monitor = undefined) {
   const out = mkdtempSync(join(scratch, "native-"));
   const env = { ...process.env, OUTRO_DISPLAY: "offscreen", OUTRO_START_TICKS: String(startTicks), OUTRO_SNAPSHOTS: out };
   if (speed) env.OUTRO_SPEED = speed;
+  if (monitor) env.OUTRO_MONITOR = monitor;
   const run = spawnSync(outro, [], { cwd: creditsDir, env, encoding: "utf8" });
   const snapshots = readdirSync(out).filter((name) => name.endsWith(".png")).sort().map((file) => {
     const name = file.slice(0, -4);
@@ -725,6 +726,21 @@ describe("URL settings", () => {
     await closeTab(page);
   });
 
+  test("?monitor=mono: every snapshot equals the native one with OUTRO_MONITOR=mono, its palettes grey", kCase, async () => {
+    const expected = nativeSnapshots(655360, shippedCredits, "max", "mono");
+    assert.equal(expected.status, 0);
+    const page = await openOnVirtualTime("?ticks=655360&speed=max&snapshots=1&monitor=mono");
+    assert.equal((await pageState(page)).state, "ended");
+    assertSameSnapshots(await pageSnapshots(page), expected.snapshots);
+    for (const { name, palette } of expected.snapshots) {
+      for (let i = 0; i < palette.length; i += 6) {
+        assert.ok(palette.slice(i, i + 2) === palette.slice(i + 2, i + 4) && palette.slice(i + 2, i + 4) === palette.slice(i + 4, i + 6),
+                  `${name}: palette entry ${i / 6} is not grey`);
+      }
+    }
+    await closeTab(page);
+  });
+
   const bad = [
     { query: "?ticks=1573040", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "1573040"' },
     { query: "?ticks=-1", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "-1"' },
@@ -733,6 +749,7 @@ describe("URL settings", () => {
     { query: "?speed=fast", message: 'the URL\'s speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, not "fast"' },
     { query: "?loop=yes", message: 'the URL\'s loop must be 0 or 1, not "yes"' },
     { query: "?crt=on", message: 'the URL\'s crt must be 0 or 1, not "on"' },
+    { query: "?monitor=green", message: 'the URL\'s monitor must be colour or mono, not "green"' },
   ];
   for (const c of bad) {
     test(`${c.query} is refused with a message and no show`, kCase, async () => {
