@@ -48,7 +48,8 @@ struct RenderOptions {
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   std::filesystem::path credits_directory = ".";
   bool crt = false;  // the monitor look (pipeline/crt_look.h) instead of sharp pixels
-  MonitorKind monitor = MonitorKind::colour;  // the emulated PC's monitor: mono sums palettes to grey
+  // The emulated PC's monitor: with mono the BIOS sums every palette to grey.
+  MonitorKind monitor = MonitorKind::colour;
 
   FrameRate frame_rate() const;
   bool samples_frames() const { return video.has_value() || frames_directory.has_value(); }

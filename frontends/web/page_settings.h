@@ -16,7 +16,8 @@ struct PageSettings {
   bool snapshots = false;  // ?snapshots=1 lists every snapshot moment in the page
   bool loop = false;       // ?loop=1 plays the show again after a pause, as OUTRO_LOOP=1 does
   bool crt = false;        // ?crt=1: the monitor look (page_look.h; the page's button switches it)
-  MonitorKind monitor = MonitorKind::colour;  // ?monitor=mono: the BIOS sums every palette to grey
+  // ?monitor=mono: a mono monitor, for which the BIOS sums every palette to grey.
+  MonitorKind monitor = MonitorKind::colour;
 };
 
 HostResult<PageSettings> read_page_settings();
