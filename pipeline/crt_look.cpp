@@ -34,7 +34,7 @@ std::unique_ptr<PictureLook> screen_look(bool crt) {
   return std::make_unique<NearestLook>();
 }
 
-CrtLook::CrtLook() = default;
+CrtLook::CrtLook(MonitorKind monitor) : monitor_(monitor) {}
 
 PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at,
                                 std::optional<PixelRect> compared) {
@@ -104,7 +104,7 @@ void CrtLook::prepare_output(int width, int height) {
   rows_ = BeamRows(height, scanlines_, height_, normal_);
   const double share = beam_share(static_cast<double>(height) / scanlines_);
   columns_ = ColumnTaps(width, width_, column_spread(share, width, width_));
-  mask_ = share > 0 && width >= kMaskWidth;
+  mask_ = monitor_ == MonitorKind::colour && share > 0 && width >= kMaskWidth;
   column_pairs_.clear();
   if (columns_.taps() == 2) {
     for (int x = 0; x < width; ++x) {

@@ -11,6 +11,7 @@
 #include "pipeline/crt_beam.h"
 #include "pipeline/crt_light.h"
 #include "pipeline/picture_look.h"
+#include "platform/vga.h"
 
 namespace outro {
 
@@ -29,7 +30,9 @@ std::unique_ptr<PictureLook> screen_look(bool crt);
 // from IEEE basic operations (crt_functions.h). So the bytes are the same on every platform.
 class CrtLook final : public PictureLook {
  public:
-  CrtLook();
+  // The tube of the emulated PC's monitor: a colour one has the shadow mask; a mono one has none and
+  // a single white phosphor (every channel glows and fades alike), so a grey picture stays grey.
+  explicit CrtLook(MonitorKind monitor = MonitorKind::colour);
 
   bool reads_rgb() const override { return true; }
   void take(const LookSource& source, PixelRect place, std::vector<PixelRect>& regions) override;
@@ -60,6 +63,7 @@ class CrtLook final : public PictureLook {
   const std::int16_t* filtered_row(int native_row, int x0, int x1);
   void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
 
+  MonitorKind monitor_;
   LightTables light_;
   NormalDistribution normal_;
 

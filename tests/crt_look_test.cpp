@@ -502,6 +502,29 @@ std::uint64_t hash_of(const std::vector<std::uint8_t>& bytes) {
   return h;
 }
 
+// A mono monitor's tube: no shadow mask and one white phosphor, so a grey picture stays grey at
+// every size, the mask's sizes included, and through its afterglow; the colour tube's mask colours it.
+TEST(CrtLook, AMonoTubeKeepsAGreyPictureGreyAtEverySize) {
+  const Picture stripes = picture_of(320, 200, [](int x, int y) { return grey((x * 7 + y * 13) % 256); });
+  const Picture dark = picture_of(320, 200, [](int x, int) { return grey(x % 3 == 0 ? 40 : 0); });
+  const auto coloured = [](const Output& out) {
+    for (std::size_t i = 0; i < out.rgb.size(); i += 3)
+      if (out.rgb[i] != out.rgb[i + 1] || out.rgb[i + 1] != out.rgb[i + 2]) return true;
+    return false;
+  };
+  for (const auto& [width, height] : {std::pair{640, 480}, {1920, 1440}, {2400, 1800}}) {
+    SCOPED_TRACE(::testing::Message() << width << "x" << height);
+    CrtLook mono(MonitorKind::mono);
+    mono.take_picture(stripes.rgb, 320, 200, 400, 0ns);
+    EXPECT_FALSE(coloured(draw_whole(mono, width, height)));
+    mono.take_picture(dark.rgb, 320, 200, 400, 8ms);  // fading
+    EXPECT_FALSE(coloured(draw_whole(mono, width, height)));
+    CrtLook colour;
+    colour.take_picture(stripes.rgb, 320, 200, 400, 0ns);
+    EXPECT_EQ(coloured(draw_whole(colour, width, height)), width >= kMaskWidth);
+  }
+}
+
 TEST(CrtLook, BytesAreTheSameInEveryBuild) {
   // A busy picture of the default palette at the window's size, then 30 ms later half of it black:
   // beam, columns, mask and afterglow all in play. The hashes were taken from the first build;
