@@ -9,6 +9,7 @@
 #include <new>
 
 #include "host/out_of_memory.h"
+#include "host/show_settings.h"
 
 namespace outro {
 
@@ -55,7 +56,7 @@ int run_program_entry(const char* program, const std::function<int()>& body) {
     std::fprintf(stderr, "%s: out of memory\n", program);
     return kOutOfMemoryStatus;
   } catch (const ThreadRefused& refused) {
-    std::fprintf(stderr, "%s: %s\n", program, refused.what());
+    std::fprintf(stderr, "%s: %s\n", program, readable_line(refused.what()).c_str());
     return kSystemRefusalStatus;
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "%s: internal error: %s\n", program, fault.what());

@@ -1,12 +1,14 @@
 // outro-render under address-space limits from the smallest it can start in to more than its
 // credits need, for each kind of output: every run ends with one standard-error line and status 7
 // (the show's error or the host's "out of memory"), or 2 when ffmpeg cannot start in the limit;
-// never with a signal. Afterwards an output is whole or absent. outro in a terminal under limits
+// never with a signal. Afterwards an output is whole or absent. Under a limit on processes, a
+// video ends with status 71 and frames go on. outro in a terminal under limits
 // around what its start and first picture take: status 7 with one line or a show that goes on,
 // and the terminal given back either way.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -92,6 +94,69 @@ TEST(ProgramsOutOfMemory, EveryLimitAndOutputEndsWithOneLineAndAStatusNeverASign
         EXPECT_EQ(*status, 2) << shown << ": " << err;
         EXPECT_EQ(output.option, std::string("--video")) << shown << ": " << err;
         EXPECT_TRUE(err.starts_with("outro-render: cannot write the video ")) << shown << ": " << err;
+        EXPECT_EQ(left, std::vector<std::string>{}) << shown;
+      }
+      fs::remove_all(work);
+    }
+  }
+}
+
+// outro-render as a user of its own (a uid nobody else has, so that only its own tasks count) under
+// limits on processes and threads (ulimit -u) from none to some left but too few for ffmpeg's
+// threads: the fork of ffmpeg, the video's thread and ffmpeg's own threads refused each end the run
+// with status 71 and one line naming the limit, nothing left; frames go on with fewer workers.
+TEST(ProgramsOutOfMemory, TheProcessLimitEndsAVideoWithOneLineAndStatus71) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as a user of its own";
+  if (!testing::program_installed("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  constexpr int kUid = 64123;
+  testing::TempFolder root;
+  fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path credits = root.make_folder("credits");
+  root.write("credits/" + std::string(kCreditsFileName), "first\r\nsecond\r\n");
+  const Output outputs[] = {
+      {"--video", "show.mp4", {"--size", "160x120", "--fps", "5"}},
+      {"--frames", "frames", {"--size", "160x120", "--fps", "5"}},
+  };
+  for (const Output& output : outputs) {
+    for (const int limit : {1, 2, 3, 4, 8, 16}) {
+      const std::string shown = std::string(output.option) + " under ulimit -u " + std::to_string(limit);
+      const fs::path work = root.make_folder("work");
+      fs::permissions(work, fs::perms::all);
+      std::vector<std::string> argv = {"setpriv",
+                                       "--reuid=" + std::to_string(kUid),
+                                       "--regid=" + std::to_string(kUid),
+                                       "--clear-groups",
+                                       "prlimit",
+                                       "--nproc=" + std::to_string(limit),
+                                       "--",
+                                       kRender,
+                                       "--speed",
+                                       "max",
+                                       "--start-ticks",
+                                       "0",
+                                       "--credits",
+                                       credits,
+                                       output.option,
+                                       work / output.file_name};
+      argv.insert(argv.end(), output.args.begin(), output.args.end());
+      testing::ChildOptions options;
+      options.stdout_file = root.path() / "stdout";
+      options.stderr_file = root.path() / "stderr";
+      const std::optional<int> status = testing::run_to_end(argv, options, std::chrono::minutes(2));
+      const std::string err = file_bytes(options.stderr_file);
+      ASSERT_TRUE(status.has_value()) << shown << ": still running after 2 minutes";
+      std::vector<std::string> left;
+      for (const auto& entry : fs::directory_iterator(work)) left.push_back(entry.path().filename());
+      if (output.option == std::string("--frames")) {
+        EXPECT_EQ(*status, 0) << shown << ": " << err;
+        EXPECT_EQ(err, "") << shown;
+        EXPECT_EQ(left, std::vector<std::string>{output.file_name}) << shown;
+      } else {
+        EXPECT_EQ(*status, 71) << shown << ": " << err;
+        EXPECT_TRUE(err.starts_with("outro-render: cannot ")) << shown << ": " << err;
+        EXPECT_TRUE(err.ends_with("(the limit on processes, ulimit -u, is " + std::to_string(limit) + ")\n"))
+            << shown << ": " << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << shown << ": " << err;
         EXPECT_EQ(left, std::vector<std::string>{}) << shown;
       }
       fs::remove_all(work);

@@ -9,10 +9,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "frontends/render_tool/tied_child.h"
 #include "frontends/render_tool/video_container.h"
+#include "host/out_of_memory.h"
+#include "host/posix/process_limit.h"
 
 namespace outro {
 
@@ -40,6 +43,11 @@ std::vector<std::string> codec_arguments(VideoFormat format) {
   }
   return {};
 }
+
+// The threads ffmpeg may start for a video (its encoder's 8 and look-ahead, its decoder's and
+// filters', which grow with the cores): where the limit on processes leaves fewer, a failure of
+// ffmpeg is put down to it.
+constexpr long kFfmpegTasks = 64;
 
 // The last non-blank line ffmpeg wrote to its standard error.
 std::string last_line(std::FILE* file) {
@@ -146,7 +154,10 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
   ::close(fds[0]);
   if (spawned.pid < 0) {
     ::close(fds[1]);
-    return failure("cannot start " + ffmpeg.string() + ": " + std::strerror(spawned.error));
+    const std::string why = "cannot start " + ffmpeg.string() + ": " + std::strerror(spawned.error);
+    // A fork refused by the limit on processes ends the program as a refused thread does.
+    if (spawned.error == EAGAIN) throw ThreadRefused(failure(why + process_limit_cause()).message);
+    return failure(why);
   }
   child_ = spawned.pid;
   stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_, crt, stream_pixels(format, crt));
@@ -190,7 +201,12 @@ HostStatus VideoEncoder::finish() {
   }
   const std::string how = WIFEXITED(status) ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
                                             : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
-  return failure(message.empty() ? how : how + ": " + message);
+  const std::string why = message.empty() ? how : how + ": " + message;
+  // ffmpeg says nothing of the threads it could not start, only that its encoder failed.
+  if (const std::optional<long> left = tasks_left_under_process_limit(); left && *left < kFfmpegTasks) {
+    throw ThreadRefused(failure(why + "; too few threads were left for it" + process_limit_cause()).message);
+  }
+  return failure(why);
 }
 
 }  // namespace outro

@@ -28,7 +28,8 @@ QuietThread::QuietThread(std::function<void()> body) : body_(std::make_unique<st
   if (failed == 0) failed = ::pthread_attr_setsigmask_np(&attributes, &all);
   if (failed == 0) failed = ::pthread_create(&thread_, &attributes, run, body_.get());
   ::pthread_attr_destroy(&attributes);
-  if (failed == EAGAIN || failed == ENOMEM) throw std::bad_alloc();
+  // EAGAIN is the process limit (ulimit -u) as often as memory: throw_thread_start_failure tells.
+  if (failed == ENOMEM) throw std::bad_alloc();
   if (failed != 0) throw_thread_start_failure(failed, kStackBytes);
 }
 
@@ -46,6 +47,8 @@ WorkerThreads::WorkerThreads(int count) {
       threads_.push_back(std::make_unique<QuietThread>([this] { work(); }));
     } catch (const std::bad_alloc&) {
       break;  // the threads started do the work
+    } catch (const ThreadRefused&) {
+      break;  // as many as the process limit allows
     }
   }
 }

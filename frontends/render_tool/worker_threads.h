@@ -41,7 +41,8 @@ class QuietThread {
 
 class WorkerThreads {
  public:
-  // Starts up to `count` threads, fewer when memory for more runs out; with none, run() runs each
+  // Starts up to `count` threads, fewer when memory for more runs out or the limit on processes
+  // (ulimit -u) is reached; with none, run() runs each
   // job at once on the caller's thread.
   explicit WorkerThreads(int count);
   // Jobs not yet started are dropped (their futures report a broken promise); running ones finish.

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include "host/posix/process_limit.h"
+
 namespace outro {
 
 namespace {
@@ -66,7 +68,7 @@ void throw_thread_start_failure(int error_number, std::size_t stack_bytes) {
   }
   if (!address_space_left(stack_bytes)) throw std::bad_alloc();
   std::string message = std::string("cannot start a thread: ") + std::strerror(error_number);
-  if (error_number == EAGAIN) message += " (the limit on processes, ulimit -u, is reached)";
+  if (error_number == EAGAIN) message += process_limit_cause();
   throw ThreadRefused(message);
 }
 
