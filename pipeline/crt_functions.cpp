@@ -1,4 +1,4 @@
-// exp and log by range reduction and series, the normal integral by Simpson's rule.
+// exp and log by range reduction and series.
 #include "pipeline/crt_functions.h"
 
 namespace outro {
@@ -6,7 +6,6 @@ namespace outro {
 namespace {
 
 constexpr double kLn2 = 0.693147180559945309417232121458176568;
-constexpr double kInverseSqrt2Pi = 0.398942280401432677939946059934381868;
 
 }  // namespace
 
@@ -45,33 +44,5 @@ double portable_log(double x) {
 }
 
 double portable_pow(double x, double y) { return x == 0 ? 0 : portable_exp(y * portable_log(x)); }
-
-NormalDistribution::NormalDistribution() {
-  // Simpson's rule over each step of the table, in 8 parts.
-  auto density = [](double u) { return kInverseSqrt2Pi * portable_exp(-u * u / 2); };
-  constexpr int kParts = 8;
-  constexpr double h = 1.0 / (kStepsPerUnit * kParts);
-  table_[0] = 0;
-  for (int i = 1; i <= kStepsPerUnit * kUnits; ++i) {
-    const double start = static_cast<double>(i - 1) / kStepsPerUnit;
-    double sum = density(start) + density(start + kParts * h);
-    for (int k = 1; k < kParts; ++k) sum += (k % 2 == 1 ? 4 : 2) * density(start + k * h);
-    table_[i] = table_[i - 1] + sum * h / 3;
-  }
-}
-
-double NormalDistribution::below(double x) const {
-  const bool negative = x < 0;
-  const double u = (negative ? -x : x) * kStepsPerUnit;
-  double half;  // the integral from 0 to |x|
-  if (u >= kStepsPerUnit * kUnits) {
-    half = 0.5;
-  } else {
-    const int i = static_cast<int>(u);
-    const double t = u - i;
-    half = table_[i] + (table_[i + 1] - table_[i]) * t;
-  }
-  return negative ? 0.5 - half : 0.5 + half;
-}
 
 }  // namespace outro

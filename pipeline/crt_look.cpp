@@ -6,7 +6,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "pipeline/crt_afterglow.h"
 #include "pipeline/nearest_look.h"
 
 namespace outro {
@@ -34,7 +33,9 @@ std::unique_ptr<PictureLook> screen_look(bool crt) {
   return std::make_unique<NearestLook>();
 }
 
-CrtLook::CrtLook(MonitorKind monitor) : monitor_(monitor) {}
+CrtLook::CrtLook(MonitorKind monitor)
+    : phosphors_(monitor == MonitorKind::colour ? kColourPhosphors : kWhitePhosphor),
+      shadow_mask_(monitor == MonitorKind::colour) {}
 
 PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at,
                                 std::optional<PixelRect> compared) {
@@ -76,18 +77,19 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
     changed = united(changed, {x0, y, x1 - x0, 1});
   }
   // A frame a little before the last one (a face's own later redraw) is the same moment.
-  const std::uint32_t factor = afterglow_factor(at - at_);
+  const std::array<std::uint32_t, 3> factors = afterglow_factors(phosphors_, at - at_);
+  const bool time_passed = at > at_;
   at_ = std::max(at, at_);
-  const PixelRect update = factor < (1u << 16) ? united(changed, fading_) : changed;
+  const PixelRect update = time_passed ? united(changed, fading_) : changed;
   PixelRect still_fading;
   for (int y = update.y; y < update.y + update.height; ++y) {
     const std::size_t at_row = 3 * (static_cast<std::size_t>(y) * width + update.x);
-    const std::size_t count = 3 * static_cast<std::size_t>(update.width);
-    if (fade_afterglow(glow_.data() + at_row, light_now_.data() + at_row, count, factor)) {
+    if (fade_afterglow(glow_.data() + at_row, light_now_.data() + at_row, static_cast<std::size_t>(update.width),
+                       factors)) {
       still_fading = united(still_fading, {update.x, y, update.width, 1});
     }
   }
-  fading_ = factor < (1u << 16) ? still_fading : united(still_fading, fading_);
+  fading_ = time_passed ? still_fading : united(still_fading, fading_);
   return update;
 }
 
@@ -101,10 +103,9 @@ void CrtLook::prepare_output(int width, int height) {
   built_for_width_ = width_;
   built_for_height_ = height_;
   built_for_scanlines_ = scanlines_;
-  rows_ = BeamRows(height, scanlines_, height_, normal_);
-  const double share = beam_share(static_cast<double>(height) / scanlines_);
-  columns_ = ColumnTaps(width, width_, column_spread(share, width, width_));
-  mask_ = monitor_ == MonitorKind::colour && share > 0 && width >= kMaskWidth;
+  rows_ = BeamRows(height, scanlines_, height_);
+  columns_ = ColumnTaps(width, width_, column_spread(width, width_));
+  mask_ = shadow_mask_ && width >= kMaskWidth;
   column_pairs_.clear();
   if (columns_.taps() == 2) {
     for (int x = 0; x < width; ++x) {

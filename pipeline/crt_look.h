@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "pipeline/crt_afterglow.h"
 #include "pipeline/crt_beam.h"
 #include "pipeline/crt_light.h"
 #include "pipeline/picture_look.h"
@@ -21,7 +22,6 @@ namespace outro {
 inline constexpr double kMaskStrength = 0.12;
 inline constexpr int kMaskWidth = 1920;
 
-class CrtLook;
 // The look of a screen: the monitor look (`crt`) or the sharp nearest-neighbour picture.
 std::unique_ptr<PictureLook> screen_look(bool crt);
 
@@ -63,9 +63,9 @@ class CrtLook final : public PictureLook {
   const std::int16_t* filtered_row(int native_row, int x0, int x1);
   void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
 
-  MonitorKind monitor_;
   LightTables light_;
-  NormalDistribution normal_;
+  Phosphors phosphors_;
+  bool shadow_mask_;
 
   // The native picture and its light.
   int width_ = 0, height_ = 0, scanlines_ = 0;

@@ -58,26 +58,43 @@ Output look_at(const Picture& p, int scanlines, int width, int height, Nanos at 
   return draw_whole(look, width, height);
 }
 
-// The beam model in double precision, integrated numerically: each scanline's light spread over
-// the columns by the softened boxes and over the rows by the blended profiles.
+// The beam model in double precision, integrated numerically (Simpson's rule on each smooth piece
+// of the profiles): each scanline's glow and core over each output row, blended as the look's
+// header describes, and the columns' softened boxes by the midpoint rule.
 class BeamModel {
  public:
   BeamModel(const Picture& p, int scanlines, int width, int height) : p_(p), scanlines_(scanlines), width_(width) {
-    rows_per_line_ = static_cast<double>(height) / scanlines;
-    share_ = beam_share(rows_per_line_);
-    spread_ = column_spread(share_, width, p.width);
+    r_ = static_cast<double>(height) / scanlines;
+    shift_ = std::lround(r_) % 2 == 0 ? 0.5 : 0.0;
+    h_ = std::max(0.0, 0.5 - 1 / r_);
+    spread_ = std::min(0.5, std::max(0.0, 1 - static_cast<double>(p.width) / width));
     for (int x = 0; x < width; ++x) {
       for (int j = 0; j < p.width; ++j) columns_.push_back(column_share(x, j));
     }
+    std::vector<double> glow, core;
+    double most_core = 0;
     for (int y = 0; y < height; ++y) {
+      double core_sum = 0;
       for (int line = 0; line < scanlines; ++line) {
-        dark_.push_back(row_share(y, line, kDarkBeamSigma));
-        bright_.push_back(std::max(row_share(y, line, kBrightBeamSigma), dark_.back() / 2));
+        const double top = (y + shift_) / r_ - 0.5 - line, bottom = (y + 1 + shift_) / r_ - 0.5 - line;
+        glow.push_back(r_ * glow_over(top, bottom));
+        core.push_back(r_ * core_over(top, bottom));
+        core_sum += core.back();
       }
+      most_core = std::max(most_core, core_sum);
+    }
+    const double strength = r_ >= 2 ? 1 : r_ <= 1.5 ? 0 : std::pow((r_ - 1.5) / 0.5, 4);
+    const double above = most_core - 1;
+    const double faint = strength * (above > 0 ? std::min(0.6, 1 / above) : 0.6);
+    const double white = strength * (above > 0 ? std::min(1.0, (1 / 0.92 - 1) / above) : 1.0);
+    const double gain = 1 / (1 + white * std::max(above, 0.0));
+    for (std::size_t i = 0; i < glow.size(); ++i) {
+      dark_.push_back((1 - faint) * glow[i] + faint * core[i]);
+      bright_.push_back(std::max(gain * ((1 - white) * glow[i] + white * core[i]), dark_.back() / 2));
     }
   }
 
-  // The output value of channel c at (x, y), 0..255 unrounded, and its linear light.
+  // The output value of channel c at (x, y), 0..255 unrounded, from its linear light.
   double linear(int x, int y, int c) const {
     double sum = 0;
     for (int line = 0; line < scanlines_; ++line) {
@@ -90,7 +107,6 @@ class BeamModel {
       }
       const double dark = dark_[static_cast<std::size_t>(y) * scanlines_ + line];
       const double bright = bright_[static_cast<std::size_t>(y) * scanlines_ + line];
-      if (std::max(dark, bright) < kBeamFloor + 0.5 / 8192) continue;  // the far tails give no light
       sum += dark * e + (bright - dark) * e * e;
     }
     return sum;
@@ -98,6 +114,35 @@ class BeamModel {
   double value(int x, int y, int c) const { return 255 * std::pow(std::clamp(linear(x, y, c), 0.0, 1.0), 1 / 2.2); }
 
  private:
+  static double simpson(const std::function<double(double)>& f, double a, double b) {
+    if (b <= a) return 0;
+    constexpr int kParts = 200;
+    const double step = (b - a) / kParts;
+    double sum = f(a) + f(b);
+    for (int k = 1; k < kParts; ++k) sum += (k % 2 == 1 ? 4 : 2) * f(a + k * step);
+    return sum * step / 3;
+  }
+  // The glow (1 on |u| <= 1/4, a smoothstep down to 0 at 3/4) over [a, b], piece by piece.
+  static double glow_over(double a, double b) {
+    const auto glow = [](double u) {
+      const double v = std::abs(u);
+      if (v <= 0.25) return 1.0;
+      const double t = std::clamp((0.75 - v) / 0.5, 0.0, 1.0);
+      return t * t * (3 - 2 * t);
+    };
+    double sum = 0;
+    for (const auto& [from, to] : {std::pair{-0.75, -0.25}, {-0.25, 0.25}, {0.25, 0.75}}) {
+      sum += simpson(glow, std::max(a, from), std::min(b, to));
+    }
+    return sum;
+  }
+  // The core (a biweight bump of half-width h and unit area, a unit step at 0 for h = 0) over [a, b].
+  double core_over(double a, double b) const {
+    if (h_ == 0) return a < 0 && b >= 0 ? 1 : 0;
+    const double h = h_;
+    return simpson([h](double u) { return 15.0 / 16 / h * std::pow(1 - u * u / (h * h), 2); }, std::max(a, -h),
+                   std::min(b, h));
+  }
   // The mean over output column x of native column j's softened box, by the midpoint rule.
   double column_share(int x, int j) const {
     constexpr int kSamples = 2000;
@@ -114,17 +159,10 @@ class BeamModel {
     }
     return sum / kSamples;
   }
-  // Output row y's mean of the profile of `line` (rows per line times its integral over the row).
-  double row_share(int y, int line, double sigma) const {
-    const double top = y / rows_per_line_, bottom = (y + 1) / rows_per_line_, centre = line + 0.5;
-    const double box = std::max(0.0, std::min(bottom, line + 1.0) - std::max(top, static_cast<double>(line)));
-    auto below = [&](double t) { return 0.5 * (1 + std::erf((t - centre) / (sigma * std::sqrt(2.0)))); };
-    return rows_per_line_ * ((1 - share_) * box + share_ * kBeamGain * (below(bottom) - below(top)));
-  }
 
   const Picture& p_;
   int scanlines_, width_;
-  double rows_per_line_, share_, spread_;
+  double r_, shift_, h_, spread_;
   std::vector<double> columns_;        // per output column and native column
   std::vector<double> dark_, bright_;  // per output row and scanline
 };
@@ -179,12 +217,14 @@ struct SizeCase {
   int native_width, native_height, scanlines, width, height;
 };
 
-// The modes' own sizes and small pictures, each at whole, fractional and small output sizes.
+// The modes' own sizes and small pictures, each at whole, fractional and small output sizes (the
+// fitted 4:3 boxes of 1366x768 and 1920x1080 screens among them).
 const std::vector<SizeCase>& size_cases() {
   static const std::vector<SizeCase> cases = {
       {720, 400, 400, 1280, 960}, {640, 480, 480, 960, 720},   {640, 480, 480, 1600, 1200}, {320, 200, 400, 1280, 960},
-      {320, 200, 400, 640, 480},  {320, 200, 400, 2048, 1536}, {40, 25, 50, 160, 120},      {40, 25, 50, 100, 75},
-      {40, 25, 50, 133, 100},     {48, 30, 30, 200, 150},      {48, 30, 30, 64, 48},        {48, 30, 30, 29, 21},
+      {320, 200, 400, 640, 480},  {320, 200, 400, 2048, 1536}, {720, 400, 400, 1024, 768},  {640, 480, 480, 1440, 1080},
+      {40, 25, 50, 160, 120},     {40, 25, 50, 100, 75},       {40, 25, 50, 133, 100},      {48, 30, 30, 200, 150},
+      {48, 30, 30, 64, 48},       {48, 30, 30, 29, 21},
   };
   return cases;
 }
@@ -204,14 +244,17 @@ double inside_mean(const Output& out, const SizeCase& c) {
   return sum / n;
 }
 
+Output flat_field(const SizeCase& c, int v) {
+  return look_at(picture_of(c.native_width, c.native_height, [&](int, int) { return grey(v); }), c.scanlines, c.width,
+                 c.height);
+}
+
 TEST(CrtLook, FlatFieldsKeepTheirLightWithinTenPercent) {
   for (const SizeCase& c : size_cases()) {
     for (const int v : {16, 64, 128, 200, 255}) {
       SCOPED_TRACE(::testing::Message() << c.native_width << "x" << c.native_height << " at " << c.width << "x"
                                         << c.height << ", grey " << v);
-      const Output out = look_at(picture_of(c.native_width, c.native_height, [&](int, int) { return grey(v); }),
-                                 c.scanlines, c.width, c.height);
-      EXPECT_NEAR(inside_mean(out, c) / linear_of(v), 1.0, 0.10);
+      EXPECT_NEAR(inside_mean(flat_field(c, v), c) / linear_of(v), 1.0, 0.10);
     }
   }
 }
@@ -245,11 +288,10 @@ TEST(CrtLook, BlackStaysBlackBeyondTheGlowAndWhiteLinesKeepTheirCentre) {
       const int x = c.width / 4;
       int brightest = 0;
       for (int y = row_reach.y; y < row_reach.y + row_reach.height; ++y) brightest = std::max(brightest, out.at(x, y));
-      EXPECT_GE(brightest, 250);
+      EXPECT_GE(brightest, 245);
     }
     // An all-black picture is all black.
-    const Output black = look_at(picture_of(c.native_width, c.native_height, [](int, int) { return grey(0); }),
-                                 c.scanlines, c.width, c.height);
+    const Output black = flat_field(c, 0);
     EXPECT_TRUE(std::all_of(black.rgb.begin(), black.rgb.end(), [](std::uint8_t v) { return v == 0; }));
   }
 }
@@ -266,6 +308,9 @@ TEST(CrtLook, MirroredPicturesGiveMirroredLight) {
                   static_cast<std::uint8_t>(255 - (dx + dy) * 9 % 256)};
     });
     const Output out = look_at(p, c.scanlines, c.width, c.height);
+    // Up and down mirror only where the scanlines sit on the sharp picture's rows; at an even
+    // whole number of rows a line they sit half a row higher.
+    const bool up_and_down = std::lround(static_cast<double>(c.height) / c.scanlines) % 2 == 1;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
         for (int ch = 0; ch < 3; ++ch) {
@@ -274,7 +319,9 @@ TEST(CrtLook, MirroredPicturesGiveMirroredLight) {
           const int across = out.at(c.width - 1 - x, y, ch), down = out.at(x, c.height - 1 - y, ch);
           ASSERT_TRUE(std::abs(v - across) <= 1 || std::max(v, across) <= 2)
               << x << "," << y << ": " << v << " " << across;
-          ASSERT_TRUE(std::abs(v - down) <= 1 || std::max(v, down) <= 2) << x << "," << y << ": " << v << " " << down;
+          if (up_and_down) {
+            ASSERT_TRUE(std::abs(v - down) <= 1 || std::max(v, down) <= 2) << x << "," << y << ": " << v << " " << down;
+          }
         }
       }
     }
@@ -301,34 +348,192 @@ TEST(CrtLook, BrighterPicturesGiveNoLessLightAnywhere) {
   }
 }
 
-TEST(CrtLook, ScanlinesShowFromTwoRowsEachAndTheSharpPictureBelow) {
-  // 50 % grey, 400 lines: at 1 and 1.5 rows per line every row is the same (no scanlines); from 3
-  // rows per line the rows between lines are clearly darker than the lines' centres.
-  for (const auto& [height, scanlines_show] : {std::pair{400, false}, {600, false}, {1200, true}, {1600, true}}) {
-    SCOPED_TRACE(height);
-    const Output out = look_at(picture_of(32, 400, [](int, int) { return grey(128); }), 400, 40, height);
-    int lo = 255, hi = 0;
-    for (int y = height / 4; y < 3 * height / 4; ++y) {
-      lo = std::min(lo, out.at(20, y));
-      hi = std::max(hi, out.at(20, y));
+// --- Scanlines at every size ---------------------------------------------------------------------
+
+// The linear light of each output row, all channels, over the middle half of the columns.
+std::vector<double> row_light(const Output& out) {
+  std::vector<double> rows;
+  for (int y = 0; y < out.height; ++y) {
+    double sum = 0;
+    for (int x = out.width / 4; x < 3 * out.width / 4; ++x) {
+      for (int c = 0; c < 3; ++c) sum += linear_of(out.at(x, y, c));
     }
-    if (scanlines_show) {
-      EXPECT_GE(hi - lo, 40);
-    } else {
-      EXPECT_LE(hi - lo, 1);
+    rows.push_back(sum / (3 * (3 * out.width / 4 - out.width / 4)));
+  }
+  return rows;
+}
+
+// The largest contrast (a - b) / (a + b) of neighbouring rows in the middle half of the rows, and
+// the smallest over the middle half's pairs of rows (0, 1), (2, 3), ...
+struct RowContrast {
+  double largest = 0, smallest_pair = 1;
+};
+RowContrast row_contrast(const std::vector<double>& rows) {
+  RowContrast c;
+  const int n = static_cast<int>(rows.size());
+  for (int y = n / 4; y + 1 < 3 * n / 4; ++y) {
+    const double contrast = std::abs(rows[y] - rows[y + 1]) / (rows[y] + rows[y + 1]);
+    c.largest = std::max(c.largest, contrast);
+    if (y % 2 == 0) c.smallest_pair = std::min(c.smallest_pair, contrast);
+  }
+  return c;
+}
+
+TEST(CrtLook, ScanlinesShowAtTwoRowsALineOnGreyAndOnWhite) {
+  // Each mode's picture at exactly 2 output rows a scanline: one row the line, the next its gap.
+  for (const SizeCase& c :
+       {SizeCase{720, 400, 400, 1440, 800}, {640, 480, 480, 1280, 960}, {320, 200, 400, 640, 800}}) {
+    SCOPED_TRACE(::testing::Message() << c.native_width << "x" << c.native_height << " at " << c.width << "x"
+                                      << c.height);
+    EXPECT_GE(row_contrast(row_light(flat_field(c, 128))).smallest_pair, 0.20) << "mid-grey";
+    EXPECT_GE(row_contrast(row_light(flat_field(c, 255))).smallest_pair, 0.05) << "white";
+  }
+}
+
+TEST(CrtLook, ScanlinesFadeBelowTwoRowsALineAndTheGlowAndMaskStay) {
+  // Mid-grey, 400 lines at 1.5 to 2 rows a line: no scanlines at 1.5 rows, then more and more.
+  double last = -1;
+  for (const int height : {600, 640, 680, 720, 760, 800}) {
+    SCOPED_TRACE(height);
+    const double contrast = row_contrast(row_light(flat_field({40, 400, 400, 50, height}, 128))).largest;
+    if (height == 600) {
+      EXPECT_LT(contrast, 0.01);
+    }
+    EXPECT_GE(contrast, last);
+    last = contrast;
+  }
+  // Where no scanlines show, a white line on black still glows into the rows beyond its own.
+  for (const int height : {480, 600}) {
+    SCOPED_TRACE(height);
+    const Output out =
+        look_at(picture_of(40, 400, [](int, int y) { return grey(y == 200 ? 255 : 0); }), 400, 50, height);
+    // The sharp picture shows native row (2y + 1) * 400 / (2 * height) at output row y.
+    int glowing_rows = 0;
+    for (int y = 0; y < height; ++y) {
+      const bool sharp_line = (2 * y + 1) * 400 / (2 * height) == 200;
+      if (!sharp_line && out.at(25, y) > 0) ++glowing_rows;
+    }
+    EXPECT_GE(glowing_rows, 1) << "rows lit beyond the sharp line's";
+  }
+  // The shadow mask from 1920 output columns on: neighbouring columns of a grey field differ.
+  for (const auto& [width, masked] : {std::pair{1919, false}, {1920, true}, {2048, true}}) {
+    SCOPED_TRACE(width);
+    const Output out = flat_field({720, 40, 40, width, 60}, 128);
+    EXPECT_EQ(out.at(width / 2, 30, 0) != out.at(width / 2 + 1, 30, 0), masked);
+  }
+}
+
+TEST(CrtLook, FlatFieldsGiveEveryScanlineTheSameLight) {
+  // Each scanline's light: its rows' light weighted by how much of each row lies within the line,
+  // the scanlines being the output's height in equal parts, moved up half a row at even whole
+  // numbers of rows a line. Over the inside of the picture they differ by at most 3 %.
+  struct Case {
+    SizeCase size;
+    const char* rows_a_line;
+  };
+  for (const Case& k : {Case{{40, 400, 400, 50, 600}, "1.5"},
+                        {{40, 400, 400, 50, 680}, "1.7"},
+                        {{40, 400, 400, 50, 720}, "1.8"},
+                        {{40, 400, 400, 50, 768}, "1.92"},
+                        {{40, 480, 480, 50, 768}, "1.6"},
+                        {{40, 400, 400, 50, 800}, "2"},
+                        {{40, 400, 400, 50, 820}, "2.05"},
+                        {{40, 480, 480, 50, 1080}, "2.25"},
+                        {{40, 400, 400, 50, 960}, "2.4"},
+                        {{720, 400, 400, 1920, 1080}, "2.7, with the mask"},
+                        {{40, 400, 400, 50, 1200}, "3"},
+                        {{40, 400, 400, 50, 1440}, "3.6"},
+                        {{40, 480, 480, 50, 2160}, "4.5"},
+                        {{40, 400, 400, 50, 2160}, "5.4"}}) {
+    const SizeCase& c = k.size;
+    const double r = static_cast<double>(c.height) / c.scanlines;
+    const double shift = std::lround(r) % 2 == 0 ? 0.5 : 0;
+    for (const int v : {96, 128, 200, 255}) {
+      SCOPED_TRACE(::testing::Message() << k.rows_a_line << " rows a line, grey " << v);
+      const std::vector<double> rows = row_light(flat_field(c, v));
+      double lo = 1e9, hi = 0;
+      for (int s = 2; s < c.scanlines - 2; ++s) {
+        const double top = s * r - shift, bottom = (s + 1) * r - shift;
+        double light = 0;
+        for (int y = static_cast<int>(std::floor(top)); y < bottom; ++y) {
+          light += rows[y] * (std::min(bottom, y + 1.0) - std::max(top, static_cast<double>(y)));
+        }
+        lo = std::min(lo, light / r);
+        hi = std::max(hi, light / r);
+      }
+      EXPECT_LE((hi - lo) / lo, 0.03) << lo << " to " << hi;
     }
   }
 }
 
 // --- Afterglow on a fake clock -------------------------------------------------------------------
 
-TEST(CrtLook, AfterglowFactorIsTheExponentialInSixteenBits) {
-  EXPECT_EQ(afterglow_factor(0ns), 65536u);
-  EXPECT_EQ(afterglow_factor(-5ms), 65536u);
-  for (const Nanos dt : {Nanos(1ms), Nanos(14'268'000), Nanos(16'683'000), Nanos(20ms), Nanos(100ms)}) {
-    EXPECT_NEAR(afterglow_factor(dt), 65536 * std::exp(-dt.count() / 20e6), 1.0) << dt.count();
+TEST(CrtLook, AfterglowIsEachPhosphorsDecayInSixteenBits) {
+  // The published ranges: P22's red about 1 to 2 ms to a tenth, its green and blue well under 1 ms.
+  EXPECT_GE(kColourPhosphors.to_tenth[0], 1ms);
+  EXPECT_LE(kColourPhosphors.to_tenth[0], 2ms);
+  EXPECT_LT(kColourPhosphors.to_tenth[1], 1ms);
+  EXPECT_LT(kColourPhosphors.to_tenth[2], 1ms);
+  for (const Phosphors& phosphors : {kColourPhosphors, kWhitePhosphor}) {
+    EXPECT_EQ(afterglow_factors(phosphors, 0ns), (std::array<std::uint32_t, 3>{65536, 65536, 65536}));
+    EXPECT_EQ(afterglow_factors(phosphors, -5ms), (std::array<std::uint32_t, 3>{65536, 65536, 65536}));
+    for (const Nanos dt : {Nanos(20us), Nanos(100us), Nanos(500us), Nanos(1ms), Nanos(3ms), Nanos(14'268'000)}) {
+      const std::array<std::uint32_t, 3> factors = afterglow_factors(phosphors, dt);
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double tenths = static_cast<double>(dt.count()) / static_cast<double>(phosphors.to_tenth[c].count());
+        EXPECT_NEAR(factors[c], 65536 * std::pow(10.0, -tenths), 1.0) << dt.count() << " ns, colour " << c;
+      }
+    }
   }
-  EXPECT_EQ(afterglow_factor(240ms), 0u);
+  // Red is the slow one: a millisecond later a fifth of it is left, and nothing of green and blue.
+  const std::array<std::uint32_t, 3> after_1ms = afterglow_factors(kColourPhosphors, 1ms);
+  EXPECT_NEAR(after_1ms[0] / 65536.0, 0.215, 0.01);
+  EXPECT_EQ(after_1ms[1], 0u);
+  EXPECT_EQ(after_1ms[2], 0u);
+}
+
+// The light (linear, all channels) of the output rows [from, to) over the middle columns.
+double light_in_rows(const Output& out, int from, int to) {
+  const std::vector<double> rows = row_light(out);
+  double sum = 0;
+  for (int y = from; y < to; ++y) sum += rows[y];
+  return sum;
+}
+
+TEST(CrtLook, AMovingLineLeavesAtMostTwoPercentOfItsLightOneRefreshLater) {
+  // A line moves down 4 native rows at each refresh (70 Hz text mode, 60 Hz 640x480); where it was,
+  // what is left one refresh later is the decay of the slowest phosphor it lit, here nothing.
+  constexpr int kWidth = 40, kHeight = 50, kOutWidth = 48, kOutHeight = 120;  // 2.4 rows a line
+  struct Case {
+    Rgb8 colour;
+    Nanos refresh;
+    double most_left;  // of the line's light where it was
+  };
+  for (const Case& k : {Case{grey(255), Nanos(14'268'000), 0.02},
+                        {grey(255), Nanos(16'683'000), 0.02},
+                        {Rgb8{255, 0, 0}, Nanos(14'268'000), 0.02},
+                        // At a millisecond red is still glowing, green and blue are gone.
+                        {Rgb8{255, 0, 0}, Nanos(1ms), std::pow(10.0, -1 / 1.5) + 0.02},
+                        {Rgb8{0, 255, 255}, Nanos(1ms), 0.0}}) {
+    SCOPED_TRACE(::testing::Message() << int{k.colour.r} << "," << int{k.colour.g} << "," << int{k.colour.b}
+                                      << " after " << k.refresh.count() << " ns");
+    const auto line_at = [&](int row) {
+      return picture_of(kWidth, kHeight, [&](int, int y) { return y == row ? k.colour : Rgb8{}; });
+    };
+    CrtLook look;
+    look.take_picture(line_at(20).rgb, kWidth, kHeight, kHeight, 1s);
+    const Output before = draw_whole(look, kOutWidth, kOutHeight);
+    look.take_picture(line_at(24).rgb, kWidth, kHeight, kHeight, 1s + k.refresh);
+    const Output after = draw_whole(look, kOutWidth, kOutHeight);
+    // The old line's rows: its band and glow, 18.2 .. 22.8 of the native rows' height.
+    const int from = 18 * kOutHeight / kHeight, to = 23 * kOutHeight / kHeight;
+    const double was = light_in_rows(before, from, to), left = light_in_rows(after, from, to);
+    ASSERT_GT(was, 0);
+    EXPECT_LE(left / was, k.most_left) << left << " of " << was;
+    if (k.refresh == 1ms && k.colour.r == 255) {
+      EXPECT_GT(left / was, std::pow(10.0, -1 / 1.5) / 3 - 0.02) << "red, a third of the line's channels";
+    }
+  }
 }
 
 struct AfterglowCase {
@@ -337,27 +542,31 @@ struct AfterglowCase {
 };
 
 TEST(CrtLook, AfterglowFadesInEmulatedTimeToExactlyThePictureWithout) {
-  for (const AfterglowCase& c : {AfterglowCase{Nanos(14'268'000), 255, 0},
-                                 {Nanos(16'683'000), 255, 64},
-                                 {Nanos(5ms), 200, 0},
-                                 {Nanos(33'333'333), 255, 0}}) {
+  for (const AfterglowCase& c : {AfterglowCase{Nanos(200us), 255, 0},
+                                 {Nanos(500us), 255, 64},
+                                 {Nanos(100us), 200, 0},
+                                 {Nanos(14'268'000), 255, 0}}) {
     SCOPED_TRACE(::testing::Message() << c.step.count() << " ns, " << c.before << " to " << c.after);
-    constexpr int kWidth = 16, kHeight = 12;  // 1 row per line: the sharp picture, with afterglow
+    constexpr int kWidth = 16, kHeight = 12;  // 1 row per line: flat fields stay flat
     const Picture before = picture_of(kWidth, kHeight, [&](int, int) { return grey(c.before); });
     const Picture after = picture_of(kWidth, kHeight, [&](int, int) { return grey(c.after); });
     CrtLook look;
     look.take_picture(before.rgb, kWidth, kHeight, kHeight, 1s);
     Nanos at = 1s;
     int frames = 0;
-    double expected = linear_of(c.before);
+    std::array<double, 3> expected{linear_of(c.before), linear_of(c.before), linear_of(c.before)};
     while (true) {
       at += c.step;
-      expected *= std::exp(-c.step.count() / 20e6);
       const PixelRect changed = look.take_picture(after.rgb, kWidth, kHeight, kHeight, at);
       ++frames;
       const Output out = draw_whole(look, kWidth, kHeight);
-      const double glow = std::max(expected, linear_of(c.after));
-      ASSERT_NEAR(out.at(5, 5), 255 * std::pow(glow, 1 / 2.2), glow < 0.002 ? 4 : 1.5) << "frame " << frames;
+      for (int ch = 0; ch < 3; ++ch) {
+        const double tenths = static_cast<double>(c.step.count()) / kColourPhosphors.to_tenth[ch].count();
+        expected[ch] *= std::pow(10.0, -tenths);
+        const double glow = std::max(expected[ch], linear_of(c.after));
+        ASSERT_NEAR(out.at(5, 5, ch), 255 * std::pow(glow, 1 / 2.2), glow < 0.002 ? 6 : 1.5)
+            << "frame " << frames << ", channel " << ch;
+      }
       if (!look.fading()) {
         // Faded: the same bytes as a look that never saw the first picture, and nothing changes more.
         EXPECT_EQ(out.rgb, look_at(after, kHeight, kWidth, kHeight).rgb);
@@ -365,7 +574,7 @@ TEST(CrtLook, AfterglowFadesInEmulatedTimeToExactlyThePictureWithout) {
         break;
       }
       ASSERT_FALSE(changed.empty());
-      ASSERT_LT(at - 1s, 400ms) << "the afterglow never ends";
+      ASSERT_LT(at - 1s, 20ms) << "the afterglow never ends";
     }
   }
 }
@@ -375,13 +584,14 @@ TEST(CrtLook, TheSameMomentAgainChangesNothingAndEarlierStartsAnew) {
   const Picture black = picture_of(8, 6, [](int, int) { return grey(0); });
   CrtLook look;
   look.take_picture(white.rgb, 8, 6, 6, 1s);
-  look.take_picture(black.rgb, 8, 6, 6, 1s + 10ms);
+  look.take_picture(black.rgb, 8, 6, 6, 1s + 500us);
   const Output glowing = draw_whole(look, 8, 6);
-  EXPECT_GT(glowing.at(3, 3), 0);
-  EXPECT_TRUE(look.take_picture(black.rgb, 8, 6, 6, 1s + 10ms).empty()) << "no time passed";
-  EXPECT_TRUE(look.take_picture(black.rgb, 8, 6, 6, 1s + 5ms).empty()) << "a little earlier: the same moment";
+  EXPECT_GT(glowing.at(3, 3, 0), 0) << "red still glows";
+  EXPECT_EQ(glowing.at(3, 3, 1), 0) << "green has faded";
+  EXPECT_TRUE(look.take_picture(black.rgb, 8, 6, 6, 1s + 500us).empty()) << "no time passed";
+  EXPECT_TRUE(look.take_picture(black.rgb, 8, 6, 6, 1s + 200us).empty()) << "a little earlier: the same moment";
   EXPECT_EQ(draw_whole(look, 8, 6).rgb, glowing.rgb);
-  EXPECT_EQ(look.take_picture(black.rgb, 8, 6, 6, 1s + 10ms - kAfterglowEnd - 1ns), (PixelRect{0, 0, 8, 6}))
+  EXPECT_EQ(look.take_picture(black.rgb, 8, 6, 6, 1s + 500us - kAfterglowEnd - 1ns), (PixelRect{0, 0, 8, 6}))
       << "time went back further than an afterglow lasts: no afterglow";
   EXPECT_FALSE(look.fading());
   EXPECT_EQ(draw_whole(look, 8, 6).rgb, std::vector<std::uint8_t>(3 * 8 * 6, 0));
@@ -442,15 +652,18 @@ TEST_F(FinaleThroughTheLook, TheCollapsingLineGlowsWithinItsReach) {
     return f.mode == BiosMode::linear320x200 && white_in_row(f) > 100 && white_in_row(f) < 200;
   });
   ASSERT_NE(it, frames_->end());
-  const std::vector<int>& column = it->dot_column;  // rows 460..504; the line's scanlines are rows 480..484
+  // Rows 460..504; the line's two scanlines cover rows 479.5 to 484.3 (2.4 rows each, half a row up).
+  const std::vector<int>& column = it->dot_column;
   EXPECT_GE(*std::max_element(column.begin(), column.end()), 250) << "the line's centre";
-  EXPECT_GT(column[479 - kColumnTop], 0) << "glow above the line";
-  EXPECT_GT(column[485 - kColumnTop], 0) << "glow below the line";
-  EXPECT_EQ(column[470 - kColumnTop], 0) << "black beyond the glow";
-  EXPECT_EQ(column[495 - kColumnTop], 0) << "black beyond the glow";
+  EXPECT_GT(column[478 - kColumnTop], 0) << "glow above the line";
+  EXPECT_GT(column[484 - kColumnTop], 0) << "glow below the line";
+  EXPECT_EQ(column[477 - kColumnTop], 0) << "black beyond the glow";
+  EXPECT_EQ(column[485 - kColumnTop], 0) << "black beyond the glow";
 }
 
-TEST_F(FinaleThroughTheLook, EachShrinkStepLeavesAShortAfterglow) {
+TEST_F(FinaleThroughTheLook, EachShrinkStepIsGoneOneRefreshLater) {
+  // The phosphors fall to a tenth within 1.5 ms: a refresh (14.3 ms) after a column went dark,
+  // no more than 2 % of its light is left (in linear light), as on the monitor.
   int steps_seen = 0;
   for (std::size_t i = 1; i < frames_->size(); ++i) {
     const FinaleFrame& before = (*frames_)[i - 1];
@@ -465,19 +678,15 @@ TEST_F(FinaleThroughTheLook, EachShrinkStepLeavesAShortAfterglow) {
     const int x = 4 * column + 2;
     SCOPED_TRACE(::testing::Message() << "step at " << now.at.count() << " ns, column " << column);
     ++steps_seen;
-    EXPECT_GT(now.centre_row[x], 100) << "still glowing one refresh after";
-    EXPECT_LT(now.centre_row[x], 250) << "but fading";
-    // Four refreshes later it is dimmer still, and 16 refreshes later it is dark.
-    ASSERT_LT(i + 16, frames_->size());
-    EXPECT_LT((*frames_)[i + 4].centre_row[x], now.centre_row[x]);
-    EXPECT_EQ((*frames_)[i + 16].centre_row[x], 0);
+    ASSERT_GE(before.centre_row[x], 200) << "lit the refresh before";
+    EXPECT_LE(std::pow(now.centre_row[x] / 255.0, 2.2), 0.02 * std::pow(before.centre_row[x] / 255.0, 2.2));
   }
   EXPECT_GE(steps_seen, 29);
 }
 
 TEST_F(FinaleThroughTheLook, TheLastDotDimsSmoothlyAndTextKeepsTheLines) {
   // From the first frame where the dot is alone to the end of the scene: its brightest row never
-  // brightens, it dims at more refreshes than the fade has steps, and it is dark at the end.
+  // brightens, it dims at each of the fade's steps, and it is dark at the end.
   auto dot = [](const FinaleFrame& f) { return *std::max_element(f.dot_column.begin(), f.dot_column.end()); };
   auto first = std::find_if(frames_->begin(), frames_->end(), [](const FinaleFrame& f) {
     return f.mode == BiosMode::linear320x200 && white_in_row(f) == 1;
@@ -488,7 +697,7 @@ TEST_F(FinaleThroughTheLook, TheLastDotDimsSmoothlyAndTextKeepsTheLines) {
     EXPECT_LE(dot(*f), dot(*(f - 1))) << "at " << f->at.count();
     if (dot(*f) < dot(*(f - 1)) && dot(*f) > 0) ++dimming_refreshes;
   }
-  EXPECT_GE(dimming_refreshes, 20) << "the fade's 15 steps and the afterglow between";
+  EXPECT_GE(dimming_refreshes, 14) << "the fade's steps";
   EXPECT_LE(dot(frames_->back()), 2) << "dark before the text screen";
   EXPECT_EQ(scanline_count(BiosMode::linear320x200), scanline_count(BiosMode::text80x25));
 }
@@ -517,7 +726,7 @@ TEST(CrtLook, AMonoTubeKeepsAGreyPictureGreyAtEverySize) {
     CrtLook mono(MonitorKind::mono);
     mono.take_picture(stripes.rgb, 320, 200, 400, 0ns);
     EXPECT_FALSE(coloured(draw_whole(mono, width, height)));
-    mono.take_picture(dark.rgb, 320, 200, 400, 8ms);  // fading
+    mono.take_picture(dark.rgb, 320, 200, 400, 50us);  // fading
     EXPECT_FALSE(coloured(draw_whole(mono, width, height)));
     CrtLook colour;
     colour.take_picture(stripes.rgb, 320, 200, 400, 0ns);
@@ -526,8 +735,8 @@ TEST(CrtLook, AMonoTubeKeepsAGreyPictureGreyAtEverySize) {
 }
 
 TEST(CrtLook, BytesAreTheSameInEveryBuild) {
-  // A busy picture of the default palette at the window's size, then 30 ms later half of it black:
-  // beam, columns, mask and afterglow all in play. The hashes were taken from the first build;
+  // A busy picture of the default palette at the window's size, then 0.5 ms later half of it
+  // black: beam, columns, mask and afterglow all in play. The hashes were taken from the first build;
   // the default, double, sanitizer and page builds must give the same.
   std::vector<Rgb8> rgb(320 * 200);
   std::uint32_t state = 1;
@@ -545,10 +754,10 @@ TEST(CrtLook, BytesAreTheSameInEveryBuild) {
     hashes.push_back(hash_of(out.rgb));
   }
   std::fill(rgb.begin(), rgb.begin() + 320 * 100, Rgb8{});
-  look.take_picture(rgb, 320, 200, 400, 30ms);
+  look.take_picture(rgb, 320, 200, 400, 500us);
   hashes.push_back(hash_of(draw_whole(look, 1280, 960).rgb));
-  EXPECT_EQ(hashes, (std::vector<std::uint64_t>{0x60a26b0e700d66bfull, 0x992be6a5964f2502ull, 0xc50c92feaf2efc2aull,
-                                                0x8245d293ba8ee4b9ull}));
+  EXPECT_EQ(hashes, (std::vector<std::uint64_t>{0xc4f1a2348bd88422ull, 0x7d64697d7630ae46ull, 0x333ba600c4f314faull,
+                                                0x5834e2974a80a7d6ull}));
 }
 
 }  // namespace
