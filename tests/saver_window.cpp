@@ -16,16 +16,36 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
 }
 
+// The colours of the cells of `window`'s colormap where its visual is indexed (PseudoColor), else
+// none: its pixels hold their colours.
+std::vector<XColor> indexed_colours(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.visual->c_class == TrueColor ||
+      attributes.visual->c_class == DirectColor)
+    return {};
+  std::vector<XColor> cells(static_cast<std::size_t>(attributes.visual->map_entries));
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i].pixel = i;
+  XQueryColors(display, attributes.colormap, cells.data(), static_cast<int>(cells.size()));
+  return cells;
+}
+
 // The contents of `window` (at `width` x `height`) as the server holds them.
 RgbPicture picture_of(Display* display, Window window, int width, int height) {
   XImage* image =
       XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return RgbPicture{};
+  const std::vector<XColor> cells = indexed_colours(display, window);
   RgbPicture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
   std::uint8_t* out = picture.rgb.data();
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x, out += 3) {
       const unsigned long pixel = XGetPixel(image, x, y);
+      if (pixel < cells.size()) {
+        out[0] = static_cast<std::uint8_t>(cells[pixel].red >> 8);
+        out[1] = static_cast<std::uint8_t>(cells[pixel].green >> 8);
+        out[2] = static_cast<std::uint8_t>(cells[pixel].blue >> 8);
+        continue;
+      }
       out[0] = channel(pixel, image->red_mask);
       out[1] = channel(pixel, image->green_mask);
       out[2] = channel(pixel, image->blue_mask);

@@ -166,6 +166,29 @@ TEST_P(Screensaver, DrawsTheShowIntoTheDaemonsWindowAndFollowsItsSizeWithoutAWin
   EXPECT_EQ(errors(), "");
 }
 
+// An 8-bit PseudoColor screen: the daemon's window has the screen's indexed visual, whose pixels
+// are colormap cells, not colours; the text screens' colours are shown exactly. OpenGL, which has
+// no visual there, is refused naming GLX.
+TEST_P(Screensaver, DrawsTheShowOnAnEightBitPseudoColorScreen) {
+  window.reset();
+  x = std::make_unique<XServer>(640, 480, folder.make_folder("x8"), 8);
+  ASSERT_FALSE(x->display().empty()) << file_bytes(folder.path() / "x8" / "xvfb.log");
+  window = std::make_unique<SaverWindow>(x->display(), 640, 480, kTitle);
+  credits_list = testing::credits_snapshot(credits, kStartTicks);
+  start();
+  ASSERT_TRUE(wait_for_credits()) << "the credits list never showed; standard error: " << errors();
+  kill(-outro->pid(), SIGTERM);
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0);
+  EXPECT_EQ(errors(), "");
+
+  start({{"OUTRO_RENDERER", "gpu"}});
+  EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 2);
+  EXPECT_TRUE(
+      errors().starts_with("outro: cannot draw into the screensaver's window (SDL cannot draw into the window "))
+      << errors();
+  EXPECT_NE(errors().find("GLX"), std::string::npos) << errors();
+}
+
 TEST_P(Screensaver, EndsWithStatusZeroWhenTheWindowIsDestroyed) {
   start();
   ASSERT_TRUE(wait_for_picture(drawn, kShowTimeout)) << errors();

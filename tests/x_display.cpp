@@ -70,13 +70,14 @@ std::optional<RgbPicture> read_xwd(const std::filesystem::path& file) {
   return picture;
 }
 
-XServer::XServer(int width, int height, const std::filesystem::path& scratch_folder) : scratch_(scratch_folder) {
+XServer::XServer(int width, int height, const std::filesystem::path& scratch_folder, int depth)
+    : scratch_(scratch_folder) {
   require_label(TestLabel::live);
   if (!program_installed("Xvfb")) return;
   ChildOptions options;
   options.stdout_file = scratch_ / "xvfb-display.txt";
   options.stderr_file = scratch_ / "xvfb.log";
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   // -displayfd: Xvfb picks a free display number and writes it to standard output once it is ready.
   server_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},

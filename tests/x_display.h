@@ -32,8 +32,9 @@ std::optional<RgbPicture> read_xwd(const std::filesystem::path& file);
 
 class XServer {
  public:
-  // Starts Xvfb on a free display number of its own choosing, with one screen of the given size.
-  XServer(int width, int height, const std::filesystem::path& scratch_folder);
+  // Starts Xvfb on a free display number of its own choosing, with one screen of the given size
+  // and depth (8: a PseudoColor screen).
+  XServer(int width, int height, const std::filesystem::path& scratch_folder, int depth = 24);
   ~XServer();
 
   // Empty when Xvfb is not installed or did not start.

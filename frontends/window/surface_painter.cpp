@@ -1,11 +1,14 @@
 // The way to the screen without OpenGL: the picture drawn by the pipeline into the window's
 // surface, and only the rectangles that changed sent to the display.
+#include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_painter.h"
 #include "frontends/window/x_surface_put.h"
+#include "frontends/window/x_window_palette.h"
 #include "pipeline/crt_look.h"
 #include "pipeline/picture_pipeline.h"
 
@@ -35,6 +38,7 @@ class SurfacePainter final : public WindowPainter {
     draw_whole_ = true;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
     if (!surface) return;
+    if (surface->format->palette) show_window_colours(*surface->format->palette);
     SDL_Surface* canvas = canvas_for(surface);
     if (!canvas) return;
     const PictureFrame shown = frame.picture.width > 0 ? frame : PictureFrame{blank()};
@@ -84,6 +88,20 @@ class SurfacePainter final : public WindowPainter {
     return shadow_;
   }
 
+  // An 8-bit surface (a screensaver's window on a PseudoColor screen) holds the window's pixel
+  // values: its palette must be the colours they show, so that SDL's blit picks the nearest.
+  void show_window_colours(SDL_Palette& palette) {
+    if (!window_colours_) window_colours_ = x_window_palette(window_);
+    const int count = std::min(palette.ncolors, static_cast<int>(window_colours_->size()));
+    if (count == 0 || std::equal(window_colours_->begin(), window_colours_->begin() + count, palette.colors,
+                                 [](const SDL_Color& a, const SDL_Color& b) {
+                                   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+                                 })) {
+      return;
+    }
+    SDL_SetPaletteColors(&palette, window_colours_->data(), 0, count);
+  }
+
   // Before the first picture the window shows black: a picture of one black pixel.
   const IndexedFrame& blank() {
     if (blank_.width == 0) blank_ = IndexedFrame{1, 1, {0}, {Rgb8{}}};
@@ -97,6 +115,7 @@ class SurfacePainter final : public WindowPainter {
   bool draw_whole_ = false;  // the look changed, or the last picture was not drawn
   bool used_event_connection_ = true;
   IndexedFrame blank_;
+  std::optional<std::vector<SDL_Color>> window_colours_;  // read from the X server once
   std::vector<SDL_Rect> rects_;
 };
 
