@@ -49,6 +49,7 @@ class FinishedFrame {
   Nanos at_{0};
   bool changed_ = true;
   std::array<Rgb6, 256> colours_{};  // the entries in use, as the DAC holds them
+  ColourStage stage_ = nullptr;      // the front end's colour stage the palette went through
   TextState text_;                   // the blink phases in every mode, the rest in text mode
   bool blinking_cells_ = false;      // some cell has the blink attribute
   mutable IndexedFrame picture_;     // graphics modes: a copy of the visible video memory

@@ -51,6 +51,9 @@ class FrontEnd {
   // waiting for a key, the machine then sleeps from one blink change to the next instead of
   // looking at every tick.
   virtual bool wakes_for_keys() const { return false; }
+  // The colours the front end shows the palette in (its look's colour stage), asked at every
+  // refresh: every frame's palette goes through it once, before pictures and text are made of it.
+  virtual ColourStage colour_stage() const { return nullptr; }
   virtual void present(const FinishedFrame& frame) = 0;
   virtual void sleep_until(Nanos t) = 0;
   // Returns once `fd` can be read without blocking, or throws, as poll_keys may, when the host

@@ -84,7 +84,7 @@ void Machine::wait_for_key() {
 }
 
 void Machine::present(Nanos host) {
-  if (front_end_.shows_frames()) front_end_.present(monitor_.refresh(vga_, host));
+  if (front_end_.shows_frames()) front_end_.present(monitor_.refresh(vga_, host, front_end_.colour_stage()));
   // Refreshes missed while presenting are dropped: the next one is the first still ahead.
   const Nanos period = refresh_period(vga_.mode());
   next_present_ = (std::max(host, host_now()) / period + 1) * period;

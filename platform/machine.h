@@ -51,7 +51,7 @@ class Machine {
   // tick boundary.
   void wait_for_key();
   // The frame the monitor shows at the emulated time now: the screen the show ended on.
-  const FinishedFrame& frame_now() { return monitor_.refresh(vga_, now()); }
+  const FinishedFrame& frame_now() { return monitor_.refresh(vga_, now(), front_end_.colour_stage()); }
 
   // Bills `stores` pixel stores of drawing; inline and cheap, so callers may bill per pixel.
   void bill_stores(std::uint32_t stores) {

@@ -35,12 +35,12 @@ Nanos next_blink_change_after(Nanos at, BiosMode mode) {
   return (at / period / 8 + 1) * 8 * period;
 }
 
-const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at) {
+const FinishedFrame& Monitor::refresh(const Vga& vga, Nanos at, ColourStage stage) {
   const BlinkPhase phase = blink_phase_at(at, vga.mode());
-  frame_.changed_ = !valid_ || !shows(vga, phase);
+  frame_.changed_ = !valid_ || !shows(vga, phase, stage);
   frame_.at_ = at;
   frame_.text_.phase = phase;
-  if (frame_.changed_) capture(vga);
+  if (frame_.changed_) capture(vga, stage);
   valid_ = true;
   return frame_;
 }
@@ -56,9 +56,9 @@ Nanos Monitor::next_change_after(Nanos at, bool cursor_drawn) const {
                                                                                   : next_blink_change_after(next, mode);
 }
 
-bool Monitor::shows(const Vga& vga, BlinkPhase phase) const {
+bool Monitor::shows(const Vga& vga, BlinkPhase phase, ColourStage stage) const {
   const BiosMode mode = vga.mode();
-  if (mode != frame_.mode_) return false;
+  if (mode != frame_.mode_ || stage != frame_.stage_) return false;
   const int colours = palette_size(mode);
   for (int i = 0; i < colours; ++i) {
     if (vga.colour_of(static_cast<std::uint8_t>(i)) != frame_.colours_[i]) return false;
@@ -76,7 +76,7 @@ bool Monitor::shows(const Vga& vga, BlinkPhase phase) const {
          (frame_.blinking_cells_ && phase.blink_on) == (frame_.blinking_cells_ && held.blink_on);
 }
 
-void Monitor::capture(const Vga& vga) {
+void Monitor::capture(const Vga& vga, ColourStage stage) {
   const BiosMode mode = vga.mode();
   frame_.mode_ = mode;
   const int colours = palette_size(mode);
@@ -85,6 +85,8 @@ void Monitor::capture(const Vga& vga) {
   picture.width = native_width(mode);
   picture.height = native_height(mode);
   palette_of(vga, picture.palette);
+  frame_.stage_ = stage;
+  if (stage) std::transform(picture.palette.begin(), picture.palette.end(), picture.palette.begin(), stage);
   const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
   if (mode == BiosMode::text80x25) {
     frame_.text_.cells = vga.text();

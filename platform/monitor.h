@@ -35,16 +35,17 @@ Nanos next_blink_change_after(Nanos at, BiosMode mode);
 // comparison and no drawing.
 class Monitor {
  public:
-  // The frame the monitor shows of `vga` at the refresh at `at`.
-  const FinishedFrame& refresh(const Vga& vga, Nanos at);
+  // The frame the monitor shows of `vga` at the refresh at `at`, its palette through `stage`.
+  const FinishedFrame& refresh(const Vga& vga, Nanos at, ColourStage stage = nullptr);
   // The first refresh after `at` at which the last frame's screen, left as it is, shows otherwise:
   // a blink change of the cursor (if visible and `cursor_drawn`) or of blinking characters; never
   // (Nanos::max()) when nothing on it blinks.
   Nanos next_change_after(Nanos at, bool cursor_drawn) const;
 
  private:
-  bool shows(const Vga& vga, BlinkPhase phase) const;  // the held frame already shows `vga` in `phase`
-  void capture(const Vga& vga);
+  // Whether the held frame already shows `vga` in `phase` through `stage`.
+  bool shows(const Vga& vga, BlinkPhase phase, ColourStage stage) const;
+  void capture(const Vga& vga, ColourStage stage);
 
   FinishedFrame frame_;
   bool valid_ = false;

@@ -18,6 +18,10 @@ struct Rgb8 {
   friend bool operator==(const Rgb8&, const Rgb8&) = default;
 };
 
+// A host's change of every colour shown (a look that recolours, as an amber screen would), applied
+// to each frame's palette before any face reads it; none leaves the colours as the DAC gives them.
+using ColourStage = Rgb8 (*)(Rgb8);
+
 // The DAC's 6-bit value widened to 8 bits as VGA emulators and capture devices do.
 constexpr std::uint8_t dac_to_8bit(std::uint8_t v6) {
   return static_cast<std::uint8_t>((v6 << 2) | (v6 >> 4));

@@ -54,6 +54,23 @@ TEST_F(Watched, GraphicsModesChangeWithMemoryAndColoursButNotWithBlinkPhases) {
   EXPECT_TRUE(changed(19 * period));
 }
 
+// A front end's colour stage reaches the frame's palette, the one source of every face's colours;
+// a change of stage is a change of the picture, the same stage again none.
+Rgb8 amber(Rgb8 c) { return {c.g, static_cast<std::uint8_t>(c.g * 3 / 4), 0}; }
+
+TEST_F(Watched, AColourStageRecoloursThePaletteAndItsChangeIsAChange) {
+  vga.set_mode(BiosMode::linear320x200);
+  const FinishedFrame& plain = monitor.refresh(vga, Nanos(0));
+  const std::vector<Rgb8> dac_colours = plain.palette();
+  EXPECT_TRUE(monitor.refresh(vga, Nanos(0), amber).changed());
+  const FinishedFrame& recoloured = monitor.refresh(vga, Nanos(0), amber);
+  EXPECT_FALSE(recoloured.changed());
+  ASSERT_EQ(recoloured.palette().size(), dac_colours.size());
+  for (std::size_t i = 0; i < dac_colours.size(); ++i) EXPECT_EQ(recoloured.palette()[i], amber(dac_colours[i])) << i;
+  EXPECT_TRUE(monitor.refresh(vga, Nanos(0)).changed()) << "back to the DAC's colours";
+  EXPECT_EQ(monitor.refresh(vga, Nanos(0)).palette(), dac_colours);
+}
+
 TEST_F(Watched, FramesCarryThePictureOfEveryModeAsRenderedWithTheirPhase) {
   vga.cell(0, 0) = TextCell{'X', 0x8f};  // blinking white
   struct Case {
