@@ -42,6 +42,8 @@ inline constexpr SettingName kSpeedSetting{
     "speed"};
 inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
 inline constexpr SettingName kCrtSetting{"OUTRO_CRT", "--crt", "0 or 1", "crt"};
+// The look (pipeline/looks.h, whose registry holds the words); OUTRO_LOOK wins over OUTRO_CRT.
+inline constexpr SettingName kLookSetting{"OUTRO_LOOK", "--look", "", "look"};
 inline constexpr SettingName kLoopSetting{"OUTRO_LOOP", "", "0 or 1", "loop"};
 inline constexpr SettingName kWindowIdSetting{"XSCREENSAVER_WINDOW", "--window-id",
                                               "a window id in hex (0x...) or decimal digits"};
@@ -129,13 +131,29 @@ HostResult<std::uint64_t> read_speed(std::string_view text, SettingSource source
 // "1" or "0" for a setting that is on or off: OUTRO_HOLD (hold the final screen until a key, or end
 // at once), OUTRO_CRT (the monitor look, or the sharp picture), OUTRO_LOOP (play again and again).
 HostResult<bool> read_on_off(const SettingName& setting, std::string_view text, SettingSource source);
-// One of the words of `table` (exactly, case and all), as the value it gives.
+// The words of `table` as a refusal lists them: "a, b or c".
+template <typename Table>
+std::string words_of(const Table& table) {
+  std::string words;
+  const std::size_t count = std::size(table);
+  for (std::size_t i = 0; i < count; ++i)
+    words += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(table[i].word);
+  return words;
+}
+
+// One of the words of `table` (exactly, case and all), as the value it gives. A setting whose
+// `expected` is empty takes the words of a table kept elsewhere (the looks' registry), and its
+// refusal lists them.
 template <typename Table>
 auto read_word(const SettingName& setting, const Table& table, std::string_view text, SettingSource source)
     -> HostResult<std::remove_cvref_t<decltype(std::begin(table)->value)>> {
   for (const auto& entry : table)
     if (entry.word == text) return entry.value;
-  return refusal(setting, source, text);
+  if (!setting.expected.empty()) return refusal(setting, source, text);
+  const std::string words = words_of(table);
+  SettingName listed = setting;
+  listed.expected = words;
+  return refusal(listed, source, text);
 }
 // An X window id: "0x" (or "0X") and hex digits, or decimal digits; not 0, at most 32 bits.
 HostResult<std::uint32_t> read_window_id(std::string_view text, SettingSource source);

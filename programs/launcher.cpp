@@ -16,6 +16,7 @@
 #include "host/saver_arguments.h"
 #include "host/show_settings.h"
 #include "offscreen/offscreen_run.h"
+#include "pipeline/looks.h"
 #include "session/show_session.h"
 
 namespace outro {
@@ -33,7 +34,8 @@ struct HostSettings {
   std::optional<std::uint32_t> start_ticks;
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool hold = true;
-  bool crt = false;  // the monitor look
+  bool crt = false;          // OUTRO_CRT=1: the monitor look where the face shows it
+  std::optional<Look> look;  // OUTRO_LOOK, which wins; a face refuses a look it cannot show
   MonitorKind monitor = MonitorKind::colour;
   bool loop = false;
   WindowRenderer renderer = WindowRenderer::automatic;
@@ -73,6 +75,11 @@ HostResult<HostSettings> read_settings() {
     if (!read) return read.error();
     settings.crt = *read;
   }
+  if (const char* look = env(kLookSetting.variable.data())) {
+    const HostResult<Look> read = read_word(kLookSetting, kLooks, look, SettingSource::environment);
+    if (!read) return read.error();
+    settings.look = *read;
+  }
   if (const char* monitor = env(kMonitorSetting.variable.data())) {
     const HostResult<MonitorKind> read = read_word(kMonitorSetting, kMonitorWords, monitor, SettingSource::environment);
     if (!read) return read.error();
@@ -98,6 +105,11 @@ HostResult<HostSettings> read_settings() {
     settings.snapshot_directory = dir;
   }
   return settings;
+}
+
+// The look of a face that shows every look: OUTRO_LOOK's, else the monitor look for OUTRO_CRT=1.
+Look chosen_look(const HostSettings& settings) {
+  return settings.look.value_or(settings.crt ? Look::crt : Look::sharp);
 }
 
 // The current folder by its full path, as the credits' error lines then name it ("." says
@@ -166,7 +178,7 @@ int run_live(LiveFrontEnd& front_end, const HostSettings& settings, const std::f
 int run_screensaver(HostSettings settings, const SaverTarget& target) {
   WindowOptions options;
   options.renderer = settings.renderer;
-  options.crt = settings.crt;
+  options.crt = chosen_look(settings) == Look::crt;
   options.foreign = true;
   options.window_id = target.window_id;
   HostResult<std::unique_ptr<LiveFrontEnd>> front_end = open_window_front_end(options);
@@ -190,11 +202,14 @@ constexpr LiveFace kLiveFaces[] = {
      [](const HostSettings& settings) {
        WindowOptions window;
        window.renderer = settings.renderer;
-       window.crt = settings.crt;
+       window.crt = chosen_look(settings) == Look::crt;
        window.exhibition = settings.loop;
        return open_window_front_end(window);
      }},
-    {DisplayChoice::terminal, [](const HostSettings& settings) { return open_terminal_front_end(settings.loop); }},
+    {DisplayChoice::terminal,
+     [](const HostSettings& settings) {
+       return open_terminal_front_end(settings.loop, settings.look.value_or(Look::sharp));
+     }},
 };
 
 }  // namespace

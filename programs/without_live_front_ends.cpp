@@ -8,7 +8,7 @@ HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(const WindowOpti
   return HostError{"this build has no window"};
 }
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool) {
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool, Look) {
   return HostError{"this build has no terminal front end"};
 }
 

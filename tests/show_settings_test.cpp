@@ -247,6 +247,7 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
       {"OUTRO_DISPLAY", "tv", "outro: OUTRO_DISPLAY must be window, terminal or offscreen, not \"tv\"\n"},
       {"OUTRO_RENDERER", "vulkan", "outro: OUTRO_RENDERER must be gpu or software, not \"vulkan\"\n"},
       {"OUTRO_MONITOR", "green", "outro: OUTRO_MONITOR must be colour or mono, not \"green\"\n"},
+      {"OUTRO_LOOK", "shiny", "outro: OUTRO_LOOK must be sharp or crt, not \"shiny\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
@@ -254,6 +255,19 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.line);
   }
+}
+
+// The terminal names the looks it shows and refuses the others; OUTRO_CRT=1 asks for the monitor
+// look only where a face shows it, so the terminal takes it as before.
+TEST(OutroSettings, TheTerminalRefusesALookItCannotShowInOneLine) {
+  const testing::ProgramRun refused = run_outro({{"OUTRO_DISPLAY", "terminal"}, {"OUTRO_LOOK", "crt"}});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("the terminal shows the look sharp, not crt"), std::string::npos) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  // Standard output is no terminal here: the look was taken, the terminal then not opened.
+  const testing::ProgramRun taken = run_outro({{"OUTRO_DISPLAY", "terminal"}, {"OUTRO_CRT", "1"}});
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_NE(taken.err.find("standard output is not a terminal"), std::string::npos) << taken.err;
 }
 
 // A line of 100 KB keeps its start and its end, where the reason is.

@@ -44,8 +44,9 @@ constexpr Nanos kLateAnswersGrace{kNanosPerSecond / 5};
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:
-  TerminalFrontEnd(TerminalType type, bool exhibition)
+  TerminalFrontEnd(TerminalType type, bool exhibition, ColourStage colours)
       : exhibition_(exhibition),
+        colours_(colours),
         signals_(/*job_control=*/true),
         charset_(TerminalCharset::of_environment()),
         escapes_(type.cursor_addressing),
@@ -118,6 +119,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   bool wakes_for_keys() const override { return tty_.reads_keys(); }
   // Text is written as characters; the emulated cursor is not drawn (the terminal's is hidden).
   bool draws_cursor() const override { return false; }
+  ColourStage colour_stage() const override { return colours_; }
 
   // No text comes while the read waits, so a SIGINT, which would end the show at its next text,
   // ends the program at once here.
@@ -225,6 +227,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   }
 
   const bool exhibition_;  // F10 ends the program
+  const ColourStage colours_;  // the look's
   RealTime clock_;
   HostSignals signals_;  // before the terminal is taken, so that a signal meanwhile is not lost
   TerminalCharset charset_;
@@ -245,10 +248,18 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
 }  // namespace
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool exhibition) {
+bool terminal_shows(Look look) { return !look_entry(look).draws_output; }
+
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool exhibition, Look look) {
+  if (!terminal_shows(look)) {
+    std::string shown;
+    for (const LookEntry& entry : kLooks)
+      if (terminal_shows(entry.value)) shown += std::string(shown.empty() ? "" : ", ") + std::string(entry.word);
+    return HostError{"the terminal shows the look " + shown + ", not " + std::string(look_entry(look).word)};
+  }
   if (!isatty(STDOUT_FILENO)) return HostError{"standard output is not a terminal"};
-  return std::unique_ptr<LiveFrontEnd>(
-      std::make_unique<TerminalFrontEnd>(terminal_type(std::getenv("TERM"), std::getenv("COLORTERM")), exhibition));
+  return std::unique_ptr<LiveFrontEnd>(std::make_unique<TerminalFrontEnd>(
+      terminal_type(std::getenv("TERM"), std::getenv("COLORTERM")), exhibition, look_entry(look).colours));
 }
 
 }  // namespace outro

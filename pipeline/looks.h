@@ -1,0 +1,43 @@
+// The looks as one value: their names, what each asks of a face, and the one registry that makes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "pipeline/picture_look.h"
+#include "platform/palettes.h"
+#include "platform/vga.h"
+
+namespace outro {
+
+// How a face shows the picture: `sharp` pixels, or the VGA monitor's look (`crt`).
+enum class Look : std::uint8_t { sharp, crt };
+
+// What a face needs to know of a look and the look itself, for the emulated PC's `monitor` (a mono
+// monitor's tube has no shadow mask and a white phosphor).
+struct LookEntry {
+  std::string_view word;  // its name: OUTRO_LOOK, outro-render --look, the page's ?look=
+  Look value;
+  // Whether the look draws its own light at the output's size, in RGB. Else its picture is the native
+  // one in the palette's colours: a face may keep it indexed (PNG palettes, GIF, the terminal's
+  // pictures) and leave the scaling to the host (a GPU's texture).
+  bool draws_output;
+  // Its change of every colour (none: the DAC's colours), which the monitor applies to each
+  // frame's palette before any face reads it (FrontEnd::colour_stage), so that it reaches every
+  // picture and text, the terminal's included.
+  ColourStage colours;
+  std::unique_ptr<PictureLook> (*make)(MonitorKind monitor);
+};
+
+// Every look, in the order F9 goes through them; the first is the default.
+extern const std::array<LookEntry, 2> kLooks;
+
+const LookEntry& look_entry(Look look);
+// The look after `look` in kLooks, the first after the last: the window's F9.
+Look next_look(Look look);
+// The look `look` for pictures of the emulated PC's `monitor`.
+std::unique_ptr<PictureLook> make_look(Look look, MonitorKind monitor);
+
+}  // namespace outro

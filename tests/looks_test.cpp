@@ -1,0 +1,60 @@
+// The looks' registry: one entry per look, F9's round through them, what each asks of a face, and
+// the setting that names them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "host/show_settings.h"
+#include "pipeline/crt_look.h"
+#include "pipeline/looks.h"
+#include "pipeline/nearest_look.h"
+
+namespace outro {
+namespace {
+
+TEST(Looks, EachLookHasOneEntryAndF9GoesThroughAllOfThemBackToTheFirst) {
+  std::set<std::string_view> words;
+  std::set<Look> values;
+  for (const LookEntry& entry : kLooks) {
+    words.insert(entry.word);
+    values.insert(entry.value);
+    EXPECT_EQ(&look_entry(entry.value), &entry);
+  }
+  EXPECT_EQ(words.size(), kLooks.size());
+  EXPECT_EQ(values.size(), kLooks.size());
+  EXPECT_EQ(kLooks.front().value, Look::sharp) << "the default";
+  Look look = Look::sharp;
+  std::set<Look> seen;
+  for (std::size_t i = 0; i < kLooks.size(); ++i) {
+    seen.insert(look);
+    look = next_look(look);
+  }
+  EXPECT_EQ(look, Look::sharp);
+  EXPECT_EQ(seen, values);
+}
+
+TEST(Looks, TheRegistryMakesEachLookForTheMonitorAndSaysWhatItNeeds) {
+  for (const MonitorKind monitor : {MonitorKind::colour, MonitorKind::mono}) {
+    const std::unique_ptr<PictureLook> sharp = make_look(Look::sharp, monitor);
+    EXPECT_NE(dynamic_cast<NearestLook*>(sharp.get()), nullptr);
+    EXPECT_FALSE(look_entry(Look::sharp).draws_output);
+    EXPECT_FALSE(sharp->reads_rgb());
+    const std::unique_ptr<PictureLook> crt = make_look(Look::crt, monitor);
+    EXPECT_NE(dynamic_cast<CrtLook*>(crt.get()), nullptr);
+    EXPECT_TRUE(look_entry(Look::crt).draws_output);
+    EXPECT_TRUE(crt->reads_rgb());
+  }
+}
+
+TEST(Looks, TheSettingTakesTheRegistrysWordsAndListsThemWhenItRefuses) {
+  for (const LookEntry& entry : kLooks)
+    EXPECT_EQ(*read_word(kLookSetting, kLooks, entry.word, SettingSource::command_line), entry.value);
+  EXPECT_EQ(read_word(kLookSetting, kLooks, "shiny", SettingSource::environment).error().message,
+            "OUTRO_LOOK must be sharp or crt, not \"shiny\"");
+  EXPECT_EQ(read_word(kLookSetting, kLooks, "CRT", SettingSource::url).error().message,
+            "the URL's look must be sharp or crt, not \"CRT\"");
+}
+
+}  // namespace
+}  // namespace outro
