@@ -227,7 +227,8 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   }
 
   const bool exhibition_;  // F10 ends the program
-  const ColourStage colours_;  // the look's
+  // The look's colour stage.
+  const ColourStage colours_;
   RealTime clock_;
   HostSignals signals_;  // before the terminal is taken, so that a signal meanwhile is not lost
   TerminalCharset charset_;
