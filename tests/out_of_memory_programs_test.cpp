@@ -113,6 +113,10 @@ TEST(ProgramsOutOfMemory, TheProcessLimitEndsAVideoWithOneLineAndStatus71) {
   fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const fs::path credits = root.make_folder("credits");
   root.write("credits/" + std::string(kCreditsFileName), "first\r\nsecond\r\n");
+  // The user must reach the program: a copy of it, since the checkout may lie in a folder of mode
+  // 700 (root's home).
+  const fs::path render = root.path() / "outro-render";
+  fs::copy_file(kRender, render);
   const Output outputs[] = {
       {"--video", "show.mp4", {"--size", "160x120", "--fps", "5"}},
       {"--frames", "frames", {"--size", "160x120", "--fps", "5"}},
@@ -129,7 +133,7 @@ TEST(ProgramsOutOfMemory, TheProcessLimitEndsAVideoWithOneLineAndStatus71) {
                                        "prlimit",
                                        "--nproc=" + std::to_string(limit),
                                        "--",
-                                       kRender,
+                                       render,
                                        "--speed",
                                        "max",
                                        "--start-ticks",
