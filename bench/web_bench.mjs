@@ -33,6 +33,33 @@ function sizes() {
   console.log(`size of everything the page loads, gzipped: ${kib(gzippedAll)} (${gzippedAll} bytes; budget 100 KB)`);
 }
 
+// What a first visit of `query` fetches, in a browser of its own (nothing cached): every file the
+// page or its service worker asks the server for, each counted once at its gzipped size.
+async function visit(site, query) {
+  const browser = await Browser.launch();
+  const fetched = new Set();
+  browser.connection.listeners.add((message) => {
+    if (message.method === "Network.requestWillBeSent" && message.params.request.url.startsWith(site.url)) {
+      fetched.add(new URL(message.params.request.url).pathname.slice(1) || "index.html");
+    }
+    if (message.method === "Target.attachedToTarget") browser.connection.send("Network.enable", {}, message.params.sessionId).catch(() => {});
+  });
+  await browser.connection.send("Target.setAutoAttach", { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
+  try {
+    const page = await browser.open(site.url + query, (tab) => tab.send("Network.enable"));
+    await page.parsed;
+    await page.until("document.body.dataset.firstPictureMs", 30_000);
+    await page.evaluate(`navigator.serviceWorker.controller ? true :
+      new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", () => done(true)))`);
+  } finally {
+    await browser.close();
+  }
+  const names = [...fetched].map((name) => name.replace(/\?.*/, "")).sort();
+  const gzipped = names.reduce((sum, name) => sum + gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length, 0);
+  console.log(`a first visit of ${query || "/"} fetches ${names.join(" ")}: ${kib(gzipped)} gzipped (${gzipped} bytes; budget ` +
+              `${query.includes("crt=1") ? 110 : 100} KB)`);
+}
+
 async function firstPicture(browser, site) {
   const times = [];
   for (let run = 0; run < firstPictureRuns; ++run) {
@@ -116,6 +143,8 @@ async function nativeWindow(pacedMs) {
 
 sizes();
 const site = await serveFolder(siteDir);
+await visit(site, "");
+await visit(site, "?crt=1");
 const browser = await Browser.launch();
 try {
   await firstPicture(browser, site);

@@ -23,6 +23,10 @@
   const recordButton = byId("record");
   const fileInput = byId("credits-file");
   const creditsText = byId("credits-text");
+  const own = byId("own");
+  const linkShown = byId("link");
+  const controls = byId("controls");
+  const moreButton = byId("more");
   const ownNote = byId("own-note");
   const offer = byId("offer");
   const snapshotList = byId("snapshots");
@@ -46,9 +50,16 @@
   let shippedFile = null;  // the shipped credits file, from the program
   let showStartMs = 0;
   let pendingDigests = 0;
-  let linkProblem = "";  // shown with the first play when a link's credits could not be used
+  let playNote = "";  // shown when the next play starts: what became of a link or of dropped files
   let recordNextPlay = false;
   let recorder = null;
+  let boxFilledWith = "";  // the text the box was last filled with, to tell when the visitor typed
+  let boxShows = null;  // the credits file that text is of
+
+  // Shows the `index`th words of a button with several (each keeps its place, so nothing moves).
+  function showLabel(button, index) {
+    Array.from(button.children, (label, at) => label.classList.toggle("shown", at === index));
+  }
 
   function setMessage(text) {
     message.textContent = text;
@@ -72,6 +83,8 @@
   function requestPlay(kind, file = playingFile) {
     playRequest = kind;
     requestedFile = file;
+    // A link shown for other credits would no longer be the page's.
+    if (file !== playingFile) linkShown.textContent = "";
     if (file) visitorFile = file;
     setPaused(false);
     wake();
@@ -89,7 +102,7 @@
       if (recorder?.state === "paused") recorder.resume();
     }
     body.dataset.paused = String(paused);
-    pauseButton.textContent = paused ? "Resume" : "Pause";
+    showLabel(pauseButton, paused ? 1 : 0);
     pauseButton.setAttribute("aria-pressed", String(paused));
     showEmbedControl();
     wake();
@@ -137,12 +150,13 @@
       `with ◙ for each line end and other glyphs for accents. Converted, it has CR LF line ends and code page 437.`;
     byId("convert").onclick = () => {
       offer.hidden = true;
-      creditsText.value = credits.decode(bytes, glyphs);
+      fillBox(credits.decode(bytes, glyphs), bytes);
+      own.open = true;
       playText();
     };
   }
 
-  async function playFile(file) {
+  async function playFile(file, note = "") {
     if (!file) return;
     if (file.size > kLargestCreditsBytes) {
       setMessage(`${file.name} is larger than ${kLargestCreditsBytes / 1024 / 1024} MiB: too large to play here`);
@@ -157,6 +171,7 @@
     }
     setMessage("");
     offerConversion(bytes, file.name);
+    playNote = note;
     requestPlay(kPlayVisitorFile, bytes);
   }
 
@@ -169,15 +184,46 @@
   }
 
   function playText() {
-    if (glyphs) requestPlay(kPlayVisitorFile, typedFile());
+    if (!glyphs) return;
+    if (creditsText.value.trim() === "") {
+      ownNote.textContent = "The box is empty: type one credit a line, or play the shipped credits.";
+      creditsText.focus();
+      return;
+    }
+    const bytes = typedFile();
+    boxFilledWith = creditsText.value;  // what the box shows plays now
+    boxShows = bytes;
+    requestPlay(kPlayVisitorFile, bytes);
   }
 
+  // The box shows the credits that play when it opens, and when a play of other credits starts,
+  // unless the visitor has typed in it since it was filled.
+  function fillBox(text, bytes) {
+    creditsText.value = text;
+    boxFilledWith = creditsText.value;  // as the box keeps it: line ends as LF
+    boxShows = bytes;
+    ownNote.textContent = "";
+  }
+
+  function fillBoxWithPlaying() {
+    const bytes = playingFile ?? shippedFile;
+    if (own.open && bytes && glyphs && bytes !== boxShows && creditsText.value === boxFilledWith) {
+      fillBox(credits.decode(bytes, glyphs), bytes);
+    }
+  }
+
+  // The page's address for what plays now: its credits in the fragment, the look as it is.
   async function copyLink() {
     const link = new URL(location.href);
     link.hash = "";
+    const settings = new URLSearchParams(link.search);
+    settings.delete("crt");
+    if (crt) settings.set("crt", "1");
+    link.search = settings.toString();
     if (playingFile) {
       const fragment = await credits.toFragment(playingFile);
       if (fragment === null) {
+        linkShown.textContent = "";
         setMessage(`These credits are larger than ${credits.kLargestLinkBytes / 1024} KiB: too large for a link. ` +
                    "Send the file instead.");
         return;
@@ -185,7 +231,7 @@
       link.hash = fragment;
     }
     history.replaceState(null, "", link);
-    byId("link").textContent = link.href;
+    linkShown.textContent = link.href;
     try {
       await navigator.clipboard.writeText(link.href);
       setMessage("");
@@ -213,12 +259,14 @@
     recorder = new MediaRecorder(recording.captureStream(), { mimeType: type, videoBitsPerSecond: 8_000_000 });
     drawRecording();
     recorder.ondataavailable = (event) => chunks.push(event.data);
-    recorder.onstop = () => {
-      save(new Blob(chunks, { type: "video/webm" }), name);
+    recorder.onstop = async () => {
+      // Recorders write the video as it comes, without its length: it is put in afterwards.
+      const video = await window.outroWebm.withDuration(new Blob(chunks, { type: "video/webm" }));
+      save(video, name);
       body.dataset.recorded = name;
     };
     recorder.start();
-    recordButton.textContent = "Recording…";
+    showLabel(recordButton, 1);
     body.dataset.recording = "true";
   }
 
@@ -230,7 +278,7 @@
     recordingContext.drawImage(canvas, 0, 0, recording.width, recording.height);
     setTimeout(() => ending.state !== "inactive" && ending.stop(), 200);
     recorder = null;
-    recordButton.textContent = "Record a play";
+    showLabel(recordButton, 0);
     delete body.dataset.recording;
   }
 
@@ -282,7 +330,16 @@
     fileInput.value = "";
   });
   byId("play-text").addEventListener("click", playText);
+  byId("play-shipped").addEventListener("click", () => requestPlay(kPlayShipped, null));
+  own.addEventListener("toggle", fillBoxWithPlaying);
+  moreButton.addEventListener("click", () => {
+    const open = controls.classList.toggle("open");
+    moreButton.setAttribute("aria-expanded", String(open));
+  });
   byId("save-text").addEventListener("click", () => glyphs && save(new Blob([typedFile()]), "surpri~1.txt"));
+  creditsText.addEventListener("input", () => {
+    if (ownNote.textContent.startsWith("The box is empty")) ownNote.textContent = "";
+  });
   byId("copy-link").addEventListener("click", copyLink);
   byId("save-picture").addEventListener("click", () => canvas.toBlob((png) => save(png, fileName("png")), "image/png"));
   recordButton.addEventListener("click", () => {
@@ -301,7 +358,9 @@
   document.addEventListener("drop", (event) => {
     event.preventDefault();
     body.classList.remove("dragging");
-    playFile(event.dataTransfer.files[0]);
+    const [first, ...others] = event.dataTransfer.files;
+    playFile(first, others.length === 0 ? "" : `${others.length + 1} files were dropped: ${first.name} plays, ` +
+             `${others.map((file) => file.name).join(", ")} not. Drop one file at a time.`);
   });
 
   function setCrt(on) {
@@ -383,13 +442,14 @@
       stopRecording();
       if (recordNextPlay) startRecording();
       showStartMs = performance.now();
-      setMessage(linkProblem);
-      linkProblem = "";
+      setMessage(playNote);
+      playNote = "";
       snapshotList.replaceChildren();
       body.dataset.state = "playing";
       body.dataset.plays = String(Number(body.dataset.plays || 0) + 1);
       delete body.dataset.exitStatus;
-      playAgain.textContent = "Restart";
+      showLabel(playAgain, 0);
+      fillBoxWithPlaying();
       showEmbedControl();
     },
 
@@ -401,7 +461,7 @@
       body.dataset.exitStatus = String(exitStatus);
       body.dataset.state = "ended";
       if (errorLine) setMessage(errorLine);
-      playAgain.textContent = "Play again";
+      showLabel(playAgain, 1);
       showEmbedControl();
     },
 
@@ -442,7 +502,7 @@
       if (carried?.bytes) {
         requestPlay(kPlayVisitorFile, carried.bytes);
       } else if (carried?.problem) {
-        linkProblem = `${carried.problem}: the shipped credits play instead.`;
+        playNote = `${carried.problem}: the shipped credits play instead.`;
       }
     }));
   }
@@ -460,13 +520,21 @@
   window.addEventListener("error", (event) => fail(`The page stopped: ${event.message}. Reloading starts it afresh.`));
   window.addEventListener("unhandledrejection", (event) => fail(`The page stopped: ${event.reason}. Reloading starts it afresh.`));
 
+  // The page in one file (outro.html) holds its program as text and its WebAssembly in base64.
+  const inlineProgram = byId("program-js");
+  const inlineWasm = byId("program-wasm");
+
   // Browsers do not let a page opened from a file fetch its .wasm: say so instead of staying black.
-  if (location.protocol === "file:") {
+  if (location.protocol === "file:" && !inlineProgram) {
     setMessage("This page must be served over HTTP to run: in its folder, python3 -m http.server " +
-               "--bind 127.0.0.1 8000, then open http://127.0.0.1:8000/");
+               "--bind 127.0.0.1 8000, then open http://127.0.0.1:8000/ (or open outro.html, the page in one file)");
     body.dataset.state = "stopped";
     return;
   }
+
+  // After one visit the page plays without the network (sw.js keeps its files); a browser that
+  // refuses the worker (a private window) just loads them each time.
+  if (!inlineProgram && "serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
 
   window.Module = {
     outroPage,
@@ -485,9 +553,14 @@
   };
 
   const program = document.createElement("script");
-  program.src = "outro.js";
-  program.async = true;
-  program.onerror = () => fail("The show's program (outro.js) could not be loaded: the page's folder is " +
-                               "incomplete or the connection broke. Reloading tries again.");
+  if (inlineProgram) {
+    Module.wasmBinary = Uint8Array.from(atob(inlineWasm.textContent), (c) => c.charCodeAt(0));
+    program.textContent = inlineProgram.textContent;
+  } else {
+    program.src = "outro.js";
+    program.async = true;
+    program.onerror = () => fail("The show's program (outro.js) could not be loaded: the page's folder is " +
+                                 "incomplete or the connection broke. Reloading tries again.");
+  }
   body.append(program);
 })();

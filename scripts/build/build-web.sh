@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the page into build-web/site/ (or $OUTRO_WEB_BUILD_DIR/site/): index.html, page.js, credits.js,
-# icon.png, outro.js and outro.wasm, a folder that any static web server can serve. Installs what is missing first.
+# Builds the page into build-web/site/ (or $OUTRO_WEB_BUILD_DIR/site/), a folder that any static web
+# server can serve (index.html, its scripts, icons, manifest and service worker, outro.js and
+# outro.wasm), and the page in one file, build-web/outro.html. Installs what is missing first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${OUTRO_WEB_BUILD_DIR:-$root/build-web}"
@@ -20,7 +21,8 @@ if [ ! -s "$host/font_data.cpp" ] || [ "$font_file" -nt "$host/font_data.cpp" ] 
   mv "$host/font_data.cpp.part" "$host/font_data.cpp"
 fi
 
-# The page's icon, made from the globe scene's last picture as the installed icon is; the icon maker
+# The page's icon, made from the globe scene's last picture as the installed icon is (48x48), then
+# four times as large (192x192, what a browser asks of an installed app's icon); the icon maker
 # needs libpng, so it too runs natively.
 icon_source="$root/docs/stills/4-globes.png"
 if [ ! -x "$host/make_icon" ] || [ -n "$(find "$root/tools/make_icon.cpp" "$root/pipeline" "$root/platform" -newer "$host/make_icon" -print -quit)" ]; then
@@ -29,7 +31,8 @@ if [ ! -x "$host/make_icon" ] || [ -n "$(find "$root/tools/make_icon.cpp" "$root
   mv "$host/make_icon.part" "$host/make_icon"
 fi
 if [ ! -s "$host/icon.png" ] || [ "$icon_source" -nt "$host/icon.png" ] || [ "$host/make_icon" -nt "$host/icon.png" ]; then
-  "$host/make_icon" "$icon_source" -4 -4 109 48 "$host/icon.png.part"
+  "$host/make_icon" "$icon_source" -4 -4 109 48 "$host/icon-48.png"
+  "$host/make_icon" "$host/icon-48.png" 0 0 48 192 "$host/icon.png.part"
   mv "$host/icon.png.part" "$host/icon.png"
 fi
 
@@ -43,4 +46,4 @@ emcmake cmake -S "$root" --preset web -B "$build" -DOUTRO_FONT_SOURCE="$host/fon
 cmake --build "$build" -j "$(nproc)"
 echo "The page is in $build/site. Serve it with"
 echo "  cd $build/site && python3 -m http.server --bind 127.0.0.1 8000"
-echo "and open http://127.0.0.1:8000/"
+echo "and open http://127.0.0.1:8000/; the page in one file, to open from the disk, is $build/outro.html"

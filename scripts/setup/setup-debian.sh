@@ -25,8 +25,8 @@ packages_for() {
       echo clang-format python3 ;;
     web)  # the page: emscripten (with node-acorn), and the font embedder (zlib) and icon maker (libpng) that run natively
       echo emscripten node-acorn g++ cmake make zlib1g-dev libpng-dev console-data ;;
-    web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten); ffmpeg reads its recordings
-      echo chromium ffmpeg ;;
+    web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten); ffmpeg reads its recordings; npm brings axe-core (tests/web/package.json)
+      echo chromium ffmpeg npm ;;
     *)
       echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format, web, web-test)" >&2
       return 1 ;;
@@ -44,9 +44,11 @@ for purpose in "$@"; do
 done
 ((!list_only)) || { echo "${wanted[*]}"; exit 0; }
 
+# A package counts as present when installed or provided by one that is (npm by another nodejs).
+provided="$(dpkg-query -W -f='${db:Status-Abbrev}${Provides}\n' 2>/dev/null | sed -n 's/^ii *//p' | tr ',' '\n' | sed 's/ *(.*//; s/^ *//')"
 missing=()
 for p in "${wanted[@]}"; do
-  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || grep -qxF "$p" <<<"$provided" || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
 

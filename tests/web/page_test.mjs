@@ -21,8 +21,9 @@ const nativeDir = process.env.OUTRO_BUILD_DIR || join(root, "build");
 const outro = join(nativeDir, "outro");
 const shippedCredits = join(root, "data");
 
-// Everything the page loads.
-const kSiteFiles = ["index.html", "page.js", "credits.js", "icon.png", "outro.js", "outro.wasm"];
+// Everything the page loads: the files its service worker keeps (the build's list), and the worker.
+const kSiteFiles = existsSync(join(siteDir, "sw.js")) ?
+  [...Object.keys(JSON.parse(/const kFiles = (\{[^}]*\});/.exec(readFileSync(join(siteDir, "sw.js"), "utf8"))[1])), "sw.js"] : ["sw.js"];
 const kShowBudgetMs = 60_000;  // virtual time enough for a whole show and the held final screen
 const kTestClockMs = 120_000;  // how long the test waits for the page on its own clock
 const kCase = { timeout: 300_000 };  // a hung browser fails its case instead of the whole run
@@ -395,8 +396,9 @@ describe("keyboard", () => {
       if (now.id === "summary" && !reached.has("summary")) await enter();  // opens "Make your own credits"
       reached.add(now.id);
     }
-    const controls = await page.evaluate(`Array.from(document.querySelectorAll("#controls button, #own summary, #own textarea, #own button"),
-      (e) => e.id || e.tagName.toLowerCase())`);
+    // Every control shown (a wide window has no "More", which gathers controls on a phone).
+    const controls = await page.evaluate(`Array.from(document.querySelectorAll("#controls button, #own summary, #own textarea, #own button"))
+      .filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.tagName.toLowerCase())`);
     assert.deepEqual(controls.filter((id) => !reached.has(id)), []);
 
     const focus = async (id) => {
@@ -498,7 +500,7 @@ describe("pictures and recordings", () => {
     await closeTab(page);
   });
 
-  test("Record a play saves the whole play as WebM: its length, and frames as the native pictures", { timeout: 600_000 }, async () => {
+  test("Record a play saves the whole play as WebM: its length (in the file too), and frames as the native pictures", { timeout: 600_000 }, async () => {
     const page = await browser.open(site.url + "?ticks=0&snapshots=1");
     await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
     const download = await nextDownload();
@@ -519,6 +521,9 @@ describe("pictures and recordings", () => {
     const frames = probe.stdout.trim().split("\n").map((line) => line.split(",").map(Number));
     const lengthS = Math.max(...frames.map(([at]) => at));
     assert.ok(Math.abs(lengthS - Number(state.showMs) / 1000) <= 0.5, `video ${lengthS} s, show ${state.showMs} ms`);
+    // And the file says so: its Duration, which players show.
+    const duration = spawnSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file], { encoding: "utf8" });
+    assert.ok(Math.abs(Number(duration.stdout) - lengthS) <= 0.1, `Duration ${duration.stdout.trim()}, last frame at ${lengthS} s`);
 
     // Pictures of pauses that last at least a second are in the video as the native snapshots of
     // them, scaled nearest-neighbour to the video's 640x480: the frame nearest to the snapshot
@@ -881,11 +886,12 @@ describe("the page", () => {
     await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
     const local = requests.filter((url) => url.startsWith(site.url));
     assert.deepEqual(requests, local);
-    // Headless Chromium fetches no icon; everything else is fetched.
+    // Every file but the icon and the manifest (fetched when the browser wants them) and the
+    // service worker (fetched by the browser for itself) is fetched.
     const files = new Set(["/", ...kSiteFiles.filter((file) => file !== "index.html").map((file) => `/${file}`)]);
     const fetched = new Set(local.map((url) => new URL(url).pathname));
     assert.deepEqual([...fetched].filter((path) => !files.has(path)), []);
-    assert.deepEqual([...files].filter((path) => path !== "/icon.png" && !fetched.has(path)), []);
+    assert.deepEqual([...files].filter((path) => !["/icon.png", "/sw.js", "/manifest.webmanifest"].includes(path) && !fetched.has(path)), []);
     await closeTab(page);
   });
 

@@ -6,11 +6,14 @@ import { extname, join, normalize } from "node:path";
 const kTypes = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
   ".wasm": "application/wasm",
 };
 
-// Resolves to { url, close } once listening; serves only files directly inside `folder`.
-export function serveFolder(folder) {
+// Resolves to { url, port, close } once listening on `port` (by default a free one); serves only
+// files directly inside `folder`. Closing ends the connections the browser keeps open too.
+export function serveFolder(folder, port = 0) {
   const server = createServer(async (request, response) => {
     const name = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^\/+/, "");
     if (name.includes("/") || name.startsWith(".")) {
@@ -26,10 +29,14 @@ export function serveFolder(folder) {
     }
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
+    server.listen(port, "127.0.0.1", () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        port: server.address().port,
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();
+        }),
       });
     });
   });
