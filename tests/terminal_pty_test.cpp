@@ -289,6 +289,7 @@ struct ColourCase {
   const char* colorterm;
   std::set<std::string> kinds;  // those the output may name; at least one of them is named
   std::string black;            // the background that the screen is cleared to, outside the pictures
+  bool erases_in_own_background = false;  // so that black spaces follow each clear, over every cell
 };
 
 void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
@@ -309,12 +310,19 @@ TEST_P(TerminalColourCount, TextAndPicturesNameOnlyTheColoursTheTerminalHas) {
     EXPECT_FALSE(found.kinds.empty()) << "no colour at all";
   }
   // Every clear once the terminal is taken paints the screen black, whatever its own background,
-  // as the monitor was around its picture.
+  // as the monitor was around its picture (up to the clear as the terminal is given back).
+  std::string painted;
+  for (int row = 1; row <= 40; ++row) painted += "\x1b[" + std::to_string(row) + ";1H" + std::string(100, ' ');
+  const std::size_t given_back = run.output.rfind("\x1b[2J\x1b[H\x1b[?7h");
   int clears = 0;
-  for (std::size_t at = run.output.find("\x1b[2J", run.output.find("\x1b[c")); at != std::string::npos;
+  for (std::size_t at = run.output.find("\x1b[2J", run.output.find("\x1b[c")); at < given_back;
        at = run.output.find("\x1b[2J", at + 1), ++clears) {
     EXPECT_EQ(run.output.substr(0, at).substr(at - std::min(at, c.black.size())), c.black) << "at " << at;
+    if (c.erases_in_own_background) {
+      EXPECT_EQ(run.output.substr(at + 4, painted.size()), painted) << "at " << at;
+    }
   }
+  EXPECT_NE(given_back, std::string::npos) << "not cleared as the terminal was given back";
   EXPECT_GE(clears, 3) << "text, pictures and text again at least";
 }
 
@@ -326,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"xterm_256color", "xterm-256color", "", {"256"}, "\x1b[48;5;16m"},
                       ColourCase{
                           "xterm_256color_truecolor", "xterm-256color", "truecolor", {"direct"}, "\x1b[48;2;0;0;0m"},
-                      ColourCase{"xterm_direct", "xterm-direct", "", {"direct"}, "\x1b[48;2;0;0;0m"}),
+                      ColourCase{"xterm_direct", "xterm-direct", "", {"direct"}, "\x1b[48;2;0;0;0m"},
+                      ColourCase{"screen", "screen", "", {"8"}, "\x1b[40m", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With a mono monitor the DAC holds grey alone, so the terminal names only greys: 24-bit ones with
@@ -356,6 +365,7 @@ struct AnswerCase {
   std::string answer;
   const char* graphics;  // how the pictures begin: sixel, kitty, or "" for symbols
   int symbols_left;      // the symbol pictures' first column
+  const char* tmux = nullptr;  // the TMUX variable, where it is set
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
@@ -364,10 +374,16 @@ class TerminalAsked : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(TerminalAsked, GraphicsAndCellSizeAreWhatTheTerminalAnswersBeforeWhatItsTypeSays) {
   const AnswerCase& c = GetParam();
-  const ShowRun run = run_show(c.size, {{"TERM", c.term}}, Reader::all, {}, c.answer);
+  std::map<std::string, std::optional<std::string>> environment = {{"TERM", c.term}};
+  if (c.tmux) environment["TMUX"] = c.tmux;
+  const ShowRun run = run_show(c.size, environment, Reader::all, {}, c.answer);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("POWER FAILURE..."), std::string::npos) << "the show ran to its end";
   EXPECT_NE(run.output.find("\x1b[c"), std::string::npos) << "never asked";
+  // tmux and GNU screen show an application program command as the title or the status line.
+  const bool multiplexer =
+      c.tmux || std::string_view(c.term).starts_with("screen") || std::string_view(c.term).starts_with("tmux");
+  EXPECT_EQ(run.output.find("\x1b_") == std::string::npos, multiplexer);
   const bool sixel = std::regex_search(run.output, std::regex("\x1bP[0-9;]*q"));
   const bool kitty = run.output.find("\x1b_Ga=T") != std::string::npos;
   EXPECT_EQ(sixel, std::string(c.graphics) == "sixel");
@@ -399,7 +415,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"xfce4_terminal", "xterm-256color", cells(80, 25), "\x1b[4;475;800t\x1b[?65;1;9c", "", 9},
         AnswerCase{"lxterminal", "xterm-256color", cells(80, 25), "\x1b[4;425;640t\x1b[?65;1;9c", "", 6},
         // Nothing at all known of the cells: twice as high as wide, 66 columns from column 8.
-        AnswerCase{"no_answer", "xterm-256color", cells(80, 25), "", "", 8}),
+        AnswerCase{"no_answer", "xterm-256color", cells(80, 25), "", "", 8},
+        // Multiplexers, by their type or, with another type, by tmux's variable; tmux in kitty,
+        // whose pixel size tmux passes on.
+        AnswerCase{"tmux", "tmux-256color", cells(80, 25), "\x1b[?1;2c", "", 8},
+        AnswerCase{"tmux_in_kitty", "xterm-256color", cells(80, 25, 720, 450), "\x1b[?1;2c", "", 0,
+                   "/tmp/tmux-0/default,1,0"},
+        AnswerCase{"screen", "screen", cells(80, 25), "\x1b[?1;2c", "", 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HonestCase {

@@ -53,14 +53,16 @@ class TerminalShow : public ::testing::Test {
   // Records the exit status of the command before it.
   static constexpr const char* kRecordStatus = "; echo $? > status.part && mv status.part status";
 
-  // With `hold`, OUTRO_HOLD is left at its default (1).
-  void start(bool with_credits = true, bool hold = false) {
+  // With `hold`, OUTRO_HOLD is left at its default (1); `before` runs in the pane first. The pane's
+  // title is "shell" when outro starts.
+  void start(bool with_credits = true, bool hold = false, const std::string& before = "") {
     if (with_credits) folder_.write("surpri~1.txt", "alpha\r\nbeta\r\n");
     const std::string dir = folder_.path().string();
     folder_.write("run.sh", "cd " + shell_quoted(dir) +
                                 " || exit 1\n"
-                                "unset OUTRO_HOLD OUTRO_SNAPSHOTS COLORTERM\n" +
-                                (hold ? "" : "export OUTRO_HOLD=0\n") + outro_command() + kRecordStatus +
+                                "unset OUTRO_HOLD OUTRO_SNAPSHOTS COLORTERM\n"
+                                "printf '\\033]2;shell\\033\\\\'\n" +
+                                before + (hold ? "" : "export OUTRO_HOLD=0\n") + outro_command() + kRecordStatus +
                                 "\n"
                                 "exec sleep 600\n");
     pane_ = std::make_unique<TmuxPane>(folder_.path(), 100, 40, "sh " + shell_quoted(dir + "/run.sh"));
@@ -133,7 +135,15 @@ TEST_F(TerminalShow, WholeShowInCharactersAndPicturesFollowingResizesEndsOnThePr
   const auto title_row = std::find_if(coloured.begin(), coloured.end(),
                                       [](const std::string& row) { return row.find(kTitle) != std::string::npos; });
   ASSERT_NE(title_row, coloured.end());
-  EXPECT_EQ(title_row->rfind("\x1b[48;5;16m" + std::string(10, ' ') + "\x1b[38;5;145m" + kTitle, 0), 0u) << *title_row;
+  EXPECT_NE(title_row->find(std::string(10, ' ') + "\x1b[38;5;145m" + kTitle), std::string::npos) << *title_row;
+  // tmux's capture names a colour where it changes, across rows: black from the first cell on, and
+  // no other background.
+  std::string capture;
+  for (const std::string& row : coloured) capture += row + '\n';
+  EXPECT_EQ(capture.rfind("\x1b[48;5;16m", 0), 0u) << capture;
+  const std::regex background("\x1b\\[(48;5;[0-9]+|4[0-9]|10[0-7])m");
+  for (auto at = std::sregex_iterator(capture.begin(), capture.end(), background); at != std::sregex_iterator(); ++at)
+    EXPECT_EQ(at->str(), "\x1b[48;5;16m");
 
   // A narrower terminal: the grid moves to its new centre.
   pane_->resize(90, 30);
@@ -155,6 +165,19 @@ TEST_F(TerminalShow, WholeShowInCharactersAndPicturesFollowingResizesEndsOnThePr
   // The normal screen holds what a prompt would show after the show: its last text screen only.
   EXPECT_EQ(non_empty(pane_->rows()), std::vector<std::string>{"POWER FAILURE..."});
   expect_terminal_restored();
+  // tmux takes an application program command (the kitty graphics query) for the pane's title.
+  EXPECT_EQ(pane_->query("#{pane_title}"), "shell");
+}
+
+TEST_F(TerminalShow, WithoutAnAlternateScreenTheFinalRowsStandAtTheTop) {
+  // As GNU screen is by default: the show draws on the normal screen, which it leaves cleared
+  // beneath the final rows.
+  start(true, false, "tmux set-option -w alternate-screen off\n");
+  EXPECT_EQ(exit_status(), 0);
+  const std::vector<std::string> rows = pane_->rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "POWER FAILURE...");
+  EXPECT_EQ(non_empty(rows), std::vector<std::string>{"POWER FAILURE..."});
 }
 
 TEST_F(TerminalShow, TheFinalScreenIsHeldUntilAKeyByDefault) {

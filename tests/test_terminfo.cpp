@@ -20,7 +20,12 @@ constexpr const char* kEntries =
     "xterm-16color|xterm with 16 colours,\n"
     "\tcolors#16, pairs#256, use=xterm,\n"
     "xterm-direct|xterm with direct colours,\n"
-    "\tRGB, colors#0x1000000, pairs#0x10000, use=xterm,\n";
+    "\tRGB, colors#0x1000000, pairs#0x10000, use=xterm,\n"
+    // Erasing in the terminal's own background, as GNU screen does by default.
+    "screen|GNU screen as the tests know it,\n"
+    "\tbce@, use=xterm,\n"
+    "tmux-256color|tmux as the tests know it,\n"
+    "\tbce@, use=xterm-256color,\n";
 
 }  // namespace
 

@@ -23,6 +23,9 @@ constexpr std::string_view kEndFrame = "\x1b[?2026l";
 // Ends whatever sequence a frame cut off in its middle had begun (CAN, then ST), then the frame.
 constexpr std::string_view kCutOff = "\x18\x1b\\\x1b[0m\x1b[?2026l";
 constexpr int kCutOffTimeoutMs = 20;
+// A terminal that erases in its own background is painted black with spaces, up to this many
+// cells each way (beyond any real screen's), so that an absurd size costs no more than that.
+constexpr int kMostPaintedColumns = 1024, kMostPaintedRows = 256;
 
 Nanos thread_cpu_time() {
   timespec t{};
@@ -40,6 +43,7 @@ ScreenWriter::ScreenWriter(TtySession& tty, PictureCells& pictures, const Termin
       clock_(clock),
       escapes_(type.cursor_addressing),
       colours_(type.colours),
+      erases_in_background_(type.erases_in_background),
       budget_(budget) {}
 
 void ScreenWriter::start() {
@@ -197,14 +201,21 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
   std::string out(kBeginFrame);
   if (job.clear || shown != shown_ || rows != shown_rows_) {
     // Black all over, as the monitor was around its picture, whatever the terminal's own colours:
-    // the terminal erases in the background colour in force.
+    // the terminal erases in the background colour in force, or, where it erases in its own
+    // background (GNU screen), black spaces cover it.
     out += "\x1b[0m";
     if (colours_ != ColourDepth::none) {
       out += "\x1b[";
       append_sgr_colour(out, false, Rgb8{0, 0, 0}, colours_);
       out += 'm';
     }
-    out += "\x1b[2J\x1b[0m";
+    out += "\x1b[2J";
+    if (!erases_in_background_ && colours_ != ColourDepth::none) {
+      const std::string spaces(static_cast<std::size_t>(std::min(job.size.columns, kMostPaintedColumns)), ' ');
+      for (int row = 1; row <= std::min(job.size.rows, kMostPaintedRows); ++row)
+        out += "\x1b[" + std::to_string(row) + ";1H" + spaces;
+    }
+    out += "\x1b[0m";
     out += pictures_.clear_images();
     painter_.forget();
     shown_ = shown;

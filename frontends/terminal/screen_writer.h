@@ -89,6 +89,7 @@ class ScreenWriter {
   const RealTime& clock_;
   const bool escapes_;
   const ColourDepth colours_;
+  const bool erases_in_background_;  // else a clear writes black spaces
   const PictureBudget budget_;
   GlyphReader glyphs_;
 

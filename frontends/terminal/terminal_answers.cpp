@@ -33,6 +33,11 @@ std::vector<int> numbers(std::string_view text) {
 
 }  // namespace
 
+std::string_view terminal_queries(bool multiplexer) {
+  constexpr std::string_view kQueries = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
+  return multiplexer ? kQueries.substr(kQueries.find(kSt) + kSt.size()) : kQueries;
+}
+
 void AnswerReader::asked() {
   gathering_ = {};
   awaited_ = true;

@@ -17,10 +17,12 @@ struct TerminalAnswers {
 
 // The kitty graphics query (one pixel, not kept), the cell size (CSI 16 t), the text area's size in
 // pixels (CSI 14 t), then the primary device attributes: every terminal answers that last, so its
-// answer ends the others. Terminals ignore the queries they do not know.
-inline constexpr std::string_view kTerminalQueries = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
+// answer ends the others. Terminals ignore the queries they do not know; tmux and GNU screen show
+// the kitty query (an application program command) as a title or status line, so that inside them
+// it is not asked (`multiplexer`).
+std::string_view terminal_queries(bool multiplexer);
 
-// Takes the terminal's input apart as it arrives: the answers to kTerminalQueries, the rest keys.
+// Takes the terminal's input apart as it arrives: the answers to terminal_queries, the rest keys.
 class AnswerReader {
  public:
   // The keys in `input`, in order. Each answer goes into the answers being gathered; the device

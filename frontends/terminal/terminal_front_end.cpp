@@ -44,14 +44,15 @@ constexpr Nanos kLateAnswersGrace{kNanosPerSecond / 5};
 
 class TerminalFrontEnd final : public LiveFrontEnd {
  public:
-  TerminalFrontEnd(TerminalType type, bool exhibition, ColourStage colours)
+  TerminalFrontEnd(TerminalType type, bool multiplexer, bool exhibition, ColourStage colours)
       : exhibition_(exhibition),
+        multiplexer_(multiplexer),
         colours_(colours),
         signals_(/*job_control=*/true),
         charset_(TerminalCharset::of_environment()),
         escapes_(type.cursor_addressing),
         tty_(STDIN_FILENO, STDOUT_FILENO, escapes_),
-        named_graphics_(graphics_named_by(environ)),
+        named_graphics_(multiplexer ? PictureKind::symbols : graphics_named_by(environ)),
         pictures_(type.colours, charset_.utf8()),
         writer_(tty_, pictures_, charset_, clock_, type) {
     take_terminal();
@@ -188,7 +189,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     writer_.stop(kStopTimeoutMs);
     tty_.take();  // on a cleared screen
     // Asked again each time: it may be another terminal after a stop.
-    if (escapes_ && tty_.write_within(kTerminalQueries, kStopTimeoutMs)) answers_.asked();
+    if (escapes_ && tty_.write_within(terminal_queries(multiplexer_), kStopTimeoutMs)) answers_.asked();
     writer_.start();
     size_ = terminal_size();
     unshown_ = true;
@@ -226,7 +227,8 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     clear_ = true;
   }
 
-  const bool exhibition_;  // F10 ends the program
+  const bool exhibition_;   // F10 ends the program
+  const bool multiplexer_;  // inside tmux or GNU screen: no kitty query, nor kitty images by type
   // The look's colour stage.
   const ColourStage colours_;
   RealTime clock_;
@@ -260,7 +262,9 @@ HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool exhibitio
   }
   if (!isatty(STDOUT_FILENO)) return HostError{"standard output is not a terminal"};
   return std::unique_ptr<LiveFrontEnd>(std::make_unique<TerminalFrontEnd>(
-      terminal_type(std::getenv("TERM"), std::getenv("COLORTERM")), exhibition, look_entry(look).colours));
+      terminal_type(std::getenv("TERM"), std::getenv("COLORTERM")),
+      inside_multiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY")), exhibition,
+      look_entry(look).colours));
 }
 
 }  // namespace outro

@@ -20,6 +20,11 @@ ColourDepth colour_depth(int colors, bool direct_flag, std::string_view colorter
   return ColourDepth::indexed8;
 }
 
+bool inside_multiplexer(const char* term, const char* tmux, const char* sty) {
+  const std::string_view type = term ? term : "";
+  return type.starts_with("screen") || type.starts_with("tmux") || (tmux && *tmux) || (sty && *sty);
+}
+
 TerminalType terminal_type(const char* term, const char* colorterm) {
   TerminalType type;
   if (!term || !*term || std::string_view(term) == "dumb") return type;
@@ -34,6 +39,7 @@ TerminalType terminal_type(const char* term, const char* colorterm) {
   type.cursor_addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   type.colours = colour_depth(tigetnum(const_cast<char*>("colors")), has_flag("RGB") || has_flag("Tc"),
                               colorterm ? colorterm : "");
+  type.erases_in_background = has_flag("bce");
   del_curterm(set_curterm(saved));
   return type;
 }

@@ -1,5 +1,6 @@
 // What a terminal type says of itself in terminfo: whether the cursor can be placed, so that a
-// screen can be drawn on it at all, and how many colours it shows.
+// screen can be drawn on it at all, how many colours it shows and how it erases; and whether it
+// is a terminal multiplexer's.
 #pragma once
 
 #include <string_view>
@@ -11,6 +12,9 @@ namespace outro {
 struct TerminalType {
   bool cursor_addressing = false;
   ColourDepth colours = ColourDepth::none;
+  // Erasing fills with the background colour in force (terminfo's bce); else with the terminal's
+  // own background, whatever colour is set (GNU screen).
+  bool erases_in_background = false;
 };
 
 // The type `term` as terminfo describes it, its colours as colour_depth says. No type, "dumb", and
@@ -21,5 +25,10 @@ TerminalType terminal_type(const char* term, const char* colorterm);
 // colour (RGB, or Tc): 24-bit also where COLORTERM says "truecolor" or "24bit" and the type has
 // colours at all; otherwise 256, 16 or 8 as `colors` says, or none.
 ColourDepth colour_depth(int colors, bool direct_flag, std::string_view colorterm);
+
+// Whether the program runs inside tmux or GNU screen: a type of theirs (screen..., tmux...), or
+// their variables (TMUX, STY). They take an application program command (ESC _) for the pane's
+// title or the status line, and show it.
+bool inside_multiplexer(const char* term, const char* tmux, const char* sty);
 
 }  // namespace outro

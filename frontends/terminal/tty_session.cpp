@@ -16,7 +16,10 @@ namespace {
 
 // No line wrap while running, so that a row ending in the last column never scrolls the screen.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The alternate screen is cleared, the cursor put home, before it is left: a terminal that has no
+// alternate screen (GNU screen by default) then gets the final lines on a clear screen from its
+// top, not wherever the last picture left the cursor.
+constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[?25h\x1b[?1049l";
 // How long the terminal may take to accept the mode changes (and, when it is given back, the final
 // lines too) before the program goes on without: a terminal that does not read never holds it.
 constexpr int kModeTimeoutMs = 150;
