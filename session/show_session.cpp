@@ -30,6 +30,9 @@ std::optional<PlayPlan> ShowSession::play(const PlayPlan& plan, SessionEnd& end)
   switch (plan_.after) {
     case AfterShow::end: break;
     case AfterShow::hold:
+      // A break asked for the end of the program: once the show has ended, nothing more is held.
+      if (end.outcome.broken) break;
+      [[fallthrough]];
     case AfterShow::play_again: try { hold_final_screen(machine);
       } catch (const HostQuit&) {
         // Ending the program ends the hold as a key does: the show's outcome still counts.

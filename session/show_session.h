@@ -17,7 +17,8 @@ namespace outro {
 // What follows a show.
 enum class AfterShow {
   end,         // the session ends with the show
-  hold,        // the final screen stays (the cursor blinking) until a key, Ctrl+Break included
+  hold,        // the final screen stays (the cursor blinking) until a key, Ctrl+Break included; after a
+               // show that Ctrl+Break ended, the session ends with the show
   play_again,  // the final screen stays until the front end throws HostQuit (keys do not end it), then
                // the show plays again with the credits next_play names, until it names none
   loop,        // the final screen stays for loop_pause (Ctrl+Break cuts it short), then the show plays

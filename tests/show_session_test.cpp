@@ -180,22 +180,34 @@ TEST(ShowSessionLoop, CtrlBreakSkipsThePauseOtherKeysDoNot) {
   EXPECT_EQ(broken.start_ticks[1], next_tick(broken.lengths[0]));
 }
 
-TEST(ShowSessionHold, TheFinalScreenStaysUntilAKeyAfterTheShow) {
+TEST(ShowSessionHold, TheFinalScreenStaysUntilAKeyAfterTheShowUnlessCtrlBreakEndedIt) {
   const Nanos length = shipped_show_length();
   const Nanos key_at = length + std::chrono::seconds(5);
-  VirtualFrontEnd front_end;
-  front_end.schedule_key(std::chrono::seconds(1), kSpace);  // during the show: does not end the hold
-  front_end.schedule_key(key_at, kSpace);
-  SessionPlan plan;
-  plan.first.credits_directory = kShippedCredits;
-  plan.after = AfterShow::hold;
-  Nanos finished_at{0};
-  plan.finished = [&](Machine& machine) { finished_at = machine.now(); };
-  const SessionEnd end = ShowSession(front_end, std::move(plan)).run();
-  EXPECT_FALSE(end.host_quit);
-  EXPECT_EQ(end.outcome.exit_status, 0);
-  EXPECT_GE(finished_at, key_at);
-  EXPECT_LT(finished_at, key_at + std::chrono::milliseconds(60));
+  for (const KeyPress& during_show : {kSpace, kCtrlBreak}) {
+    const bool broken = during_show.ctrl;
+    SCOPED_TRACE(broken ? "Ctrl+Break during the show" : "a key during the show");
+    VirtualFrontEnd front_end;
+    front_end.schedule_key(std::chrono::seconds(1), during_show);  // a key does not end the hold
+    front_end.schedule_key(key_at, kSpace);
+    SessionPlan plan;
+    plan.first.credits_directory = kShippedCredits;
+    plan.after = AfterShow::hold;
+    Nanos ended_at{0}, finished_at{0};
+    plan.play_ended = [&](Machine& machine, const ShowOutcome&) { ended_at = machine.now(); };
+    plan.finished = [&](Machine& machine) { finished_at = machine.now(); };
+    const SessionEnd end = ShowSession(front_end, std::move(plan)).run();
+    EXPECT_FALSE(end.host_quit);
+    EXPECT_EQ(end.outcome.exit_status, 0);
+    EXPECT_EQ(end.outcome.broken, broken);
+    if (broken) {
+      // The person asked to stop: the session ends with the show, at its next text.
+      EXPECT_LT(ended_at, length);
+      EXPECT_EQ(finished_at, ended_at);
+    } else {
+      EXPECT_GE(finished_at, key_at);
+      EXPECT_LT(finished_at, key_at + std::chrono::milliseconds(60));
+    }
+  }
 }
 
 TEST(ShowSessionPlayAgain, EachPlayTheFaceAsksForFollowsTheHoldOrAShowTheHostEnded) {

@@ -287,8 +287,8 @@ struct ColourCase {
   const char* name;
   const char* term;
   const char* colorterm;
-  std::set<std::string> kinds;  // those the output may name; at least one of them is named
-  std::string black;            // the background that the screen is cleared to, outside the pictures
+  std::set<std::string> kinds;            // those the output may name; at least one of them is named
+  std::string black;                      // the background that the screen is cleared to, outside the pictures
   bool erases_in_own_background = false;  // so that black spaces follow each clear, over every cell
 };
 
@@ -363,8 +363,8 @@ struct AnswerCase {
   const char* term;
   winsize size;
   std::string answer;
-  const char* graphics;  // how the pictures begin: sixel, kitty, or "" for symbols
-  int symbols_left;      // the symbol pictures' first column
+  const char* graphics;        // how the pictures begin: sixel, kitty, or "" for symbols
+  int symbols_left;            // the symbol pictures' first column
   const char* tmux = nullptr;  // the TMUX variable, where it is set
 };
 

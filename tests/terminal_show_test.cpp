@@ -194,8 +194,9 @@ TEST_F(TerminalShow, TheFinalScreenIsHeldUntilAKeyByDefault) {
   expect_terminal_restored();
 }
 
-TEST_F(TerminalShow, CtrlCIsTheBreakRequestAndLeavesTheScreenAsItWas) {
-  start();
+TEST_F(TerminalShow, CtrlCIsTheBreakRequestEndsTheProgramWithTheShowAndLeavesTheScreenAsItWas) {
+  // The final screen would be held after a show that ran to its end; after a break, nothing is.
+  start(true, true);
   ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout));
   pane_->send_keys("C-c");
   EXPECT_EQ(exit_status(), 0);

@@ -384,12 +384,13 @@ TEST_P(WindowRenderers, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
   EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 53);
 }
 
-// Ctrl+Break during the detuning bar ends the show at the bar's next character; the other keys,
-// Ctrl+C and the break keys alone or with Shift or Alt among them, change nothing.
+// Ctrl+Break during the detuning bar ends the show at the bar's next character, and the program with
+// it, although the final screen is held after a show that runs to its end; the other keys, Ctrl+C
+// and the break keys alone or with Shift or Alt among them, change nothing.
 class WindowBreakKey : public WindowShow, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(WindowBreakKey, EndsTheShowAtItsNextTextWhileOtherKeysDoNothing) {
-  start({{"OUTRO_HOLD", "0"}});
+TEST_P(WindowBreakKey, EndsTheShowAtItsNextTextAndThenTheProgramWhileOtherKeysDoNothing) {
+  start();
   const ReferenceShow reference(show_folder);
   ASSERT_TRUE(wait_for_screen(
       [&](const RgbPicture& shot) { return shows_one_of(shot, reference.pauses.at("detuning")); }, kShowTimeout))
