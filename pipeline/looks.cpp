@@ -1,4 +1,4 @@
-// The registry of the looks: each look's name, needs and maker, written once.
+// The looks' makers and the look-ups of the registry.
 #include "pipeline/looks.h"
 
 #include "pipeline/crt_look.h"
@@ -6,12 +6,9 @@
 
 namespace outro {
 
-const std::array<LookEntry, 2> kLooks = {{
-    {"sharp", Look::sharp, false, nullptr,
-     [](MonitorKind) -> std::unique_ptr<PictureLook> { return std::make_unique<NearestLook>(); }},
-    {"crt", Look::crt, true, nullptr,
-     [](MonitorKind monitor) -> std::unique_ptr<PictureLook> { return std::make_unique<CrtLook>(monitor); }},
-}};
+std::unique_ptr<PictureLook> make_sharp_look(MonitorKind) { return std::make_unique<NearestLook>(); }
+
+std::unique_ptr<PictureLook> make_crt_look(MonitorKind monitor) { return std::make_unique<CrtLook>(monitor); }
 
 const LookEntry& look_entry(Look look) {
   for (const LookEntry& entry : kLooks)

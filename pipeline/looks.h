@@ -31,8 +31,16 @@ struct LookEntry {
   std::unique_ptr<PictureLook> (*make)(MonitorKind monitor);
 };
 
-// Every look, in the order F9 goes through them; the first is the default.
-extern const std::array<LookEntry, 2> kLooks;
+// The makers of the looks, for their rows below.
+std::unique_ptr<PictureLook> make_sharp_look(MonitorKind monitor);
+std::unique_ptr<PictureLook> make_crt_look(MonitorKind monitor);
+
+// Every look, in the order F9 goes through them; the first is the default. A new look is its
+// value in `Look` and its row here (with its maker or its colour stage, in looks.cpp).
+inline constexpr auto kLooks = std::to_array<LookEntry>({
+    {"sharp", Look::sharp, false, nullptr, make_sharp_look},
+    {"crt", Look::crt, true, nullptr, make_crt_look},
+});
 
 const LookEntry& look_entry(Look look);
 // The look after `look` in kLooks, the first after the last: the window's F9.
