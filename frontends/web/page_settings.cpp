@@ -3,6 +3,7 @@
 
 #include "frontends/web/page_bridge.h"
 #include "host/show_settings.h"
+#include "pipeline/looks.h"
 
 namespace outro {
 
@@ -26,7 +27,12 @@ HostResult<PageSettings> read_page_settings() {
   if (const auto text = page::parameter(kCrtSetting.parameter.data())) {
     auto crt = read_on_off(kCrtSetting, *text, SettingSource::url);
     if (!crt) return crt.error();
-    settings.crt = *crt;
+    settings.look = *crt ? Look::crt : Look::sharp;
+  }
+  if (const auto text = page::parameter(kLookSetting.parameter.data())) {  // wins over ?crt=
+    auto look = read_word(kLookSetting, kLooks, *text, SettingSource::url);
+    if (!look) return look.error();
+    settings.look = *look;
   }
   if (const auto text = page::parameter(kMonitorSetting.parameter.data())) {
     auto monitor = read_word(kMonitorSetting, kMonitorWords, *text, SettingSource::url);

@@ -1,11 +1,13 @@
-// The page's settings, from its URL: ?ticks=N, ?speed=R|max, ?loop=1 and ?monitor=colour|mono as
-// OUTRO_START_TICKS, OUTRO_SPEED, OUTRO_LOOP and OUTRO_MONITOR do natively.
+// The page's settings, from its URL: ?ticks=N, ?speed=R|max, ?loop=1, ?look=sharp|crt (or ?crt=1)
+// and ?monitor=colour|mono as OUTRO_START_TICKS, OUTRO_SPEED, OUTRO_LOOP, OUTRO_LOOK and
+// OUTRO_MONITOR do natively.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "host/host_result.h"
+#include "pipeline/looks.h"
 #include "platform/machine.h"
 
 namespace outro {
@@ -15,7 +17,9 @@ struct PageSettings {
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool snapshots = false;  // ?snapshots=1 lists every snapshot moment in the page
   bool loop = false;       // ?loop=1 plays the show again after a pause, as OUTRO_LOOP=1 does
-  bool crt = false;        // ?crt=1: the monitor look (page_look.h; the page's button switches it)
+  // ?look=sharp|crt, or ?crt=1 for crt: the look at the start (page_look.h; the page's button
+  // switches it).
+  Look look = Look::sharp;
   // ?monitor=mono: a mono monitor, for which the BIOS sums every palette to grey.
   MonitorKind monitor = MonitorKind::colour;
 };

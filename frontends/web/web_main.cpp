@@ -46,7 +46,7 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
 // With ?loop=1 the show plays again on its own after a pause, the clock running on, until the
 // visitor asks for a play, which starts the loop anew.
 int play_on_request(const PageSettings& settings) {
-  page::set_crt(settings.crt);
+  page::set_crt(settings.look == Look::crt);
   WebFrontEnd front_end;
   std::optional<PageSnapshots> snapshots;  // one set per play, numbered anew
   if (settings.snapshots) snapshots.emplace();

@@ -711,8 +711,8 @@ describe("URL settings", () => {
     await closeTab(page);
   });
 
-  test("?crt=1 plays with the monitor look: the one program, the picture at the canvas's device pixels, the button pressed", kCase, async () => {
-    const page = await openOnVirtualTime("?ticks=655360&speed=max&crt=1");
+  for (const query of ["crt=1", "look=crt", "crt=0&look=crt"]) test(`?${query} plays with the monitor look: the one program, the picture at the canvas's device pixels, the button pressed`, kCase, async () => {
+    const page = await openOnVirtualTime(`?ticks=655360&speed=max&${query}`);
     assert.equal((await pageState(page)).state, "ended");
     const look = await page.evaluate(`(() => {
       const screen = document.getElementById("screen");
@@ -755,6 +755,7 @@ describe("URL settings", () => {
     { query: "?loop=yes", message: 'the URL\'s loop must be 0 or 1, not "yes"' },
     { query: "?crt=on", message: 'the URL\'s crt must be 0 or 1, not "on"' },
     { query: "?monitor=green", message: 'the URL\'s monitor must be colour or mono, not "green"' },
+    { query: "?look=shiny", message: 'the URL\'s look must be sharp or crt, not "shiny"' },
   ];
   for (const c of bad) {
     test(`${c.query} is refused with a message and no show`, kCase, async () => {
