@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "host/host_result.h"
@@ -30,8 +32,32 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// "cannot write FILE: REASON", the reason the OS's text for `error_number`.
+// "cannot write FILE: REASON", the reason the C library's text for `error_number`.
 HostError write_error(const std::filesystem::path& shown, int error_number);
+
+// Reads up to bytes.size() bytes of the open file `fd` from `offset`: how many it read (0 at its
+// end), or none when the read failed, errno then saying why.
+std::optional<std::size_t> read_at(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes);
+
+// The folder `folder` open, to create files in; a failure says it cannot write `shown`.
+HostResult<UniqueFd> open_folder(const std::filesystem::path& folder, const std::filesystem::path& shown);
+
+// An existing regular file of a folder, open for reading (an earlier run's output, looked at
+// before it is replaced).
+class ExistingFile {
+ public:
+  // None when `name` of `folder_fd` is absent, a link, anything but a regular file, or unreadable.
+  static std::optional<ExistingFile> open(int folder_fd, std::string_view name);
+
+  std::uint64_t size() const { return size_; }
+  // Reads bytes.size() bytes at `offset`; false when fewer are there.
+  bool read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+
+ private:
+  ExistingFile(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+  UniqueFd fd_;
+  std::uint64_t size_;
+};
 
 // The temporary name of an output `name` while it is written: ".NAME.partial" beside it.
 std::string partial_name(const std::string& name);

@@ -2,13 +2,9 @@
 // unfiltered rows, deflate level 6, IDAT chunks of 8192 bytes, the window shrunk for small pictures.
 #include "files/png_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -167,17 +163,16 @@ std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const 
 
 HostStatus write_rgb_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgb) {
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_fd.get() < 0) return write_error(path, errno);
-  return write_whole_file(folder_fd.get(), path.filename().string(), encode_rgb_png(width, height, rgb), path);
+  HostResult<UniqueFd> folder_fd = open_folder(folder, path);
+  if (!folder_fd) return folder_fd.error();
+  return write_whole_file(folder_fd->get(), path.filename().string(), encode_rgb_png(width, height, rgb), path);
 }
 
 bool is_indexed_png_of_ours(int folder_fd, std::string_view name) {
-  const UniqueFd file(::openat(folder_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const auto read_at = [&](off_t offset, std::uint8_t* bytes, std::size_t count) {
-    return ::pread(file.get(), bytes, count, offset) == static_cast<ssize_t>(count);
+  const std::optional<ExistingFile> file = ExistingFile::open(folder_fd, name);
+  if (!file) return false;
+  const auto read_at = [&](std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+    return file->read_at(offset, {bytes, count});
   };
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::uint8_t start[8 + 8 + 13];
@@ -191,15 +186,15 @@ bool is_indexed_png_of_ours(int folder_fd, std::string_view name) {
     return false;
   }
   // The chunks after IHDR: PLTE, one IDAT or more, then IEND, which ends the file.
-  off_t at = 8 + 8 + 13 + 4;
+  std::uint64_t at = 8 + 8 + 13 + 4;
   int image_chunks = -1;  // -1 until PLTE
   for (;;) {
     std::uint8_t header[8];
     if (!read_at(at, header, sizeof header)) return false;
     const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
-    const off_t next = at + 8 + static_cast<off_t>(u32(header)) + 4;
-    if (type == "IEND") return image_chunks > 0 && u32(header) == 0 && next == info.st_size;
-    if (type != (image_chunks < 0 ? "PLTE" : "IDAT") || next > info.st_size) return false;
+    const std::uint64_t next = at + 8 + u32(header) + 4;
+    if (type == "IEND") return image_chunks > 0 && u32(header) == 0 && next == file->size();
+    if (type != (image_chunks < 0 ? "PLTE" : "IDAT") || next > file->size()) return false;
     ++image_chunks;
     at = next;
   }

@@ -1,14 +1,14 @@
-// The programs' common entry: reserve, signal disposition, and the last catch.
+// The programs' common entry: reserve, the process's set-up, and the last catch.
 #include "host/program_entry.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
 
 #include "host/out_of_memory.h"
+#include "host/process_setup.h"
 #include "host/show_settings.h"
 
 namespace outro {
@@ -46,10 +46,7 @@ int run_program_entry(const char* program, const std::function<int()>& body) {
     std::fprintf(stderr, "%s: %s\n", program, reserved.error().message.c_str());
     return kOutOfMemoryStatus;
   }
-  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write (EFBIG), not as a death
-  // A pipe or socket whose reader has gone (ffmpeg, the X server) shows as a failed write (EPIPE),
-  // and a stray SIGPIPE leaves no unfinished output behind.
-  std::signal(SIGPIPE, SIG_IGN);
+  set_up_process();
   try {
     return body();
   } catch (const std::bad_alloc&) {

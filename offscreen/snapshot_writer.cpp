@@ -1,10 +1,6 @@
 // Snapshot files: indexed PNG and the UTF-8 text of text screens, each written whole.
 #include "offscreen/snapshot_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "files/new_file.h"
@@ -21,14 +17,10 @@ namespace {
 bool is_text_screen_file(int folder_fd, std::string_view name) {
   // The longest such file: 25 rows of 80 characters of up to three bytes each, and their line feeds.
   constexpr std::size_t kLongestBytes = kTextRows * (kTextColumns * 3 + 1);
-  const UniqueFd file(::openat(folder_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::size_t>(info.st_size) > kLongestBytes) {
-    return false;
-  }
-  std::string text(static_cast<std::size_t>(info.st_size), '\0');
-  if (::pread(file.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return false;
+  const std::optional<ExistingFile> file = ExistingFile::open(folder_fd, name);
+  if (!file || file->size() > kLongestBytes) return false;
+  std::string text(static_cast<std::size_t>(file->size()), '\0');
+  if (!file->read_at(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()})) return false;
   int rows = 0;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++rows) {

@@ -142,7 +142,8 @@ int run_off_screen(const HostSettings& settings) {
   try {
     result = run_offscreen(options);
   } catch (const Interrupted& stop) {
-    std::fprintf(stderr, "outro: stopped by SIG%s; the unfinished snapshots were removed\n", sigabbrev_np(stop.signal));
+    std::fprintf(stderr, "outro: stopped by %s; the unfinished snapshots were removed\n",
+                 RunInterrupt::name_of(stop.signal).c_str());
     return signal_status(stop.signal);
   }
   if (!result.snapshots_written) {  // the snapshots are missing: that failure is the one reported

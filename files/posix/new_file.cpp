@@ -2,6 +2,7 @@
 #include "files/new_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,32 @@ HostStatus UniqueFd::close(const std::filesystem::path& shown) {
 
 HostError write_error(const std::filesystem::path& shown, int error_number) {
   return HostError{"cannot write " + shown.string() + ": " + std::strerror(error_number)};
+}
+
+HostResult<UniqueFd> open_folder(const std::filesystem::path& folder, const std::filesystem::path& shown) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return write_error(shown, errno);
+  return fd;
+}
+
+std::optional<ExistingFile> ExistingFile::open(int folder_fd, std::string_view name) {
+  // O_NONBLOCK: a FIFO of that name does not keep the open waiting.
+  UniqueFd file(::openat(folder_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return ExistingFile(std::move(file), static_cast<std::uint64_t>(info.st_size));
+}
+
+std::optional<std::size_t> read_at(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes) {
+  ssize_t got;
+  while ((got = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+  }
+  if (got < 0) return std::nullopt;
+  return static_cast<std::size_t>(got);
+}
+
+bool ExistingFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+  return outro::read_at(fd_.get(), offset, bytes) == bytes.size();
 }
 
 std::string partial_name(const std::string& name) { return "." + name + ".partial"; }

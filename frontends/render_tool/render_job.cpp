@@ -78,13 +78,17 @@ HostStatus check_outputs(const RenderOptions& options, std::optional<std::filesy
   if (HostStatus distinct = check_distinct_outputs(options); !distinct) return distinct;
   if (options.video) {
     ffmpeg = find_ffmpeg();
-    if (!ffmpeg) return HostError{"--video needs the ffmpeg program, which is not on PATH; install it: apt-get install ffmpeg"};
+    if (!ffmpeg) {
+      return HostError{std::string("--video needs the ffmpeg program, which is not on PATH; ") + ffmpeg_install_hint()};
+    }
     if (HostStatus usable = StagedOutput::check_target(*options.video, OutputKind::file, nullptr); !usable) {
       return with_option("--video", usable);
     }
   }
   if (options.frames_directory) {
-    if (HostStatus usable = FrameFiles::check(*options.frames_directory); !usable) return with_option("--frames", usable);
+    if (HostStatus usable = FrameFiles::check(*options.frames_directory); !usable) {
+      return with_option("--frames", usable);
+    }
   }
   if (options.snapshot_directory) {
     return with_option("--snapshots", SnapshotWriter::check(*options.snapshot_directory));
@@ -194,8 +198,8 @@ int run_render(const RenderOptions& options, std::FILE* messages, bool progress)
     return render(options, messages, progress, interrupt);
   } catch (const Interrupted& stop) {
     if (progress) std::fputc('\n', messages);
-    std::fprintf(messages, "outro-render: stopped by SIG%s; the unfinished outputs were removed\n",
-                 sigabbrev_np(stop.signal));
+    std::fprintf(messages, "outro-render: stopped by %s; the unfinished outputs were removed\n",
+                 RunInterrupt::name_of(stop.signal).c_str());
     return signal_status(stop.signal);
   }
 }

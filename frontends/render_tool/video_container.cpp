@@ -1,13 +1,13 @@
 // The containers' signatures: the first bytes each format ffmpeg is asked for must begin with.
 #include "frontends/render_tool/video_container.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "files/new_file.h"
 
 namespace outro {
 
@@ -54,13 +54,11 @@ bool starts_container(VideoFormat format, std::span<const std::uint8_t> head) {
 
 HostStatus check_container(int fd, VideoFormat format) {
   std::array<std::uint8_t, kContainerHeadBytes> head{};
-  ssize_t got;
-  while ((got = ::pread(fd, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
-  }
-  if (got < 0) return HostError{std::string("cannot read it back: ") + std::strerror(errno)};
+  const std::optional<std::size_t> got = read_at(fd, 0, head);
+  if (!got) return HostError{std::string("cannot read it back: ") + std::strerror(errno)};
   const std::string name(container_name(format));
-  if (got == 0) return HostError{"ffmpeg ended with status 0 but wrote nothing"};
-  if (!starts_container(format, std::span(head.data(), static_cast<std::size_t>(got)))) {
+  if (*got == 0) return HostError{"ffmpeg ended with status 0 but wrote nothing"};
+  if (!starts_container(format, std::span(head.data(), *got))) {
     return HostError{"ffmpeg ended with status 0 but what it wrote is no " + name + " file"};
   }
   return {};

@@ -1,8 +1,7 @@
 // Encodes frames into a video file through an ffmpeg child process fed raw RGB on a pipe.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -19,8 +18,14 @@
 
 namespace outro {
 
-// The ffmpeg program found on PATH, if any.
+// The ffmpeg program found on PATH, if any (ffmpeg.exe on Windows).
 std::optional<std::filesystem::path> find_ffmpeg();
+
+// How to get ffmpeg, for the message that it is missing.
+const char* ffmpeg_install_hint();
+
+// The last non-blank line of `file` (ffmpeg's standard error), from its start.
+std::string last_line(std::FILE* file);
 
 // The pixels a video's frames go to ffmpeg in: palette frames for a GIF without the monitor look.
 StreamPixels stream_pixels(VideoFormat format, bool crt);
@@ -36,7 +41,8 @@ class VideoEncoder {
   explicit VideoEncoder(const RunInterrupt& interrupt) : interrupt_(interrupt) {}
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
-  // A run that did not finish ends ffmpeg at once (SIGKILL): its file is being discarded.
+  // A run that did not finish ends ffmpeg at once (SIGKILL, TerminateProcess): its file is being
+  // discarded.
   ~VideoEncoder();
 
   // Starts `ffmpeg` (no shell is involved) writing into the open file `output_fd`, which messages
@@ -60,7 +66,7 @@ class VideoEncoder {
   std::filesystem::path shown_;
   int output_fd_ = -1;  // the video file, which ffmpeg writes and finish() reads back
   VideoFormat format_ = VideoFormat::mp4;
-  pid_t child_ = -1;
+  std::intptr_t child_ = -1;             // ffmpeg's process id, or its process handle on Windows; -1: none
   std::FILE* messages_ = nullptr;        // ffmpeg's standard error
   std::unique_ptr<VideoStream> stream_;  // to ffmpeg's standard input
 };

@@ -1,37 +1,14 @@
-// The video stream's thread: the frame queue, drawing into page buffers, vmsplice onto the pipe
-// without blocking, and a stop that ends a wait for the pipe at once.
+// The video stream's thread: the frame queue and drawing into page buffers; the pipe itself is the
+// system's (posix/video_pipe.cpp, windows/video_pipe.cpp).
 #include "frontends/render_tool/video_stream.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/mman.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "pipeline/crt_look.h"
 
 namespace outro {
-
-PageBuffer::PageBuffer(std::size_t bytes) : size_(bytes) {
-  void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  data_ = static_cast<std::uint8_t*>(mapped);
-}
-
-PageBuffer::PageBuffer(PageBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-PageBuffer::~PageBuffer() {
-  // Pages still in the pipe stay with it, unchanged, until ffmpeg has read them.
-  if (data_ != nullptr) ::munmap(data_, size_);
-}
 
 namespace {
 
@@ -50,18 +27,9 @@ void put_palette(const std::vector<Rgb8>& palette, std::uint8_t* out) {
 
 VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt,
                          StreamPixels pixels)
-    : pipe_(std::move(pipe)),
-      stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      width_(width),
-      height_(height),
-      pixels_(pixels),
-      interrupt_(interrupt) {
-  if (stop_.get() < 0) throw std::bad_alloc();
+    : pipe_(std::move(pipe)), width_(width), height_(height), pixels_(pixels), interrupt_(interrupt) {
   if (crt) crt_.emplace(kRgb24, screen_look(true));
-  ::fcntl(pipe_.get(), F_SETPIPE_SZ, kPipeBytes);  // refused beyond the system's limits: the size stays
-  const int pipe_bytes = ::fcntl(pipe_.get(), F_GETPIPE_SZ);
-  pipe_bytes_ = pipe_bytes > 0 ? static_cast<std::uint64_t>(pipe_bytes) : 65536;
-  ::fcntl(pipe_.get(), F_SETFL, ::fcntl(pipe_.get(), F_GETFL) | O_NONBLOCK);
+  open_pipe();
   // The oldest buffer may be drawn into once the others were sent after it; the others then hold
   // at least as many bytes as the pipe.
   const std::size_t pixel_count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -80,8 +48,7 @@ void VideoStream::stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t woken = ::write(stop_.get(), &one, sizeof one);
+  wake_stop();
   frame_queued_.notify_all();
   thread_.reset();  // joins
 }
@@ -174,31 +141,6 @@ bool VideoStream::send_frame(const Frame& frame) {
 VideoStream::Buffer& VideoStream::free_buffer() {
   return *std::min_element(buffers_.begin(), buffers_.end(),
                            [](const Buffer& a, const Buffer& b) { return a.sent_end < b.sent_end; });
-}
-
-bool VideoStream::send(const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    iovec piece{const_cast<std::uint8_t*>(data), size};
-    const ssize_t sent = ::vmsplice(pipe_.get(), &piece, 1, SPLICE_F_NONBLOCK);
-    if (sent > 0) {
-      data += sent;
-      size -= static_cast<std::size_t>(sent);
-      sent_ += static_cast<std::uint64_t>(sent);
-    } else if (sent < 0 && errno == EAGAIN) {
-      if (!wait_writable()) return false;
-    } else if (sent < 0 && errno != EINTR) {
-      return false;  // ffmpeg has gone
-    }
-  }
-  return true;
-}
-
-bool VideoStream::wait_writable() {
-  pollfd waits[2] = {{pipe_.get(), POLLOUT, 0}, {stop_.get(), POLLIN, 0}};
-  while (::poll(waits, 2, -1) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return (waits[1].revents & POLLIN) == 0;
 }
 
 }  // namespace outro

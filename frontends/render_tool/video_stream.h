@@ -92,9 +92,12 @@ class VideoStream {
   bool send_frame(const Frame& frame);
   // The buffer the pipe has taken whole: never sent, or sent longest ago.
   Buffer& free_buffer();
+  // The system's own (posix/video_pipe.cpp, windows/video_pipe.cpp): sets the pipe up and makes
+  // stop_ and pipe_bytes_; makes a blocked send() return; sends `size` bytes, false when the pipe
+  // failed or a stop came.
+  void open_pipe();
+  void wake_stop();
   bool send(const std::uint8_t* data, std::size_t size);
-  // Waits until the pipe takes more; false when a stop came.
-  bool wait_writable();
   // Waits on `condition` while `waiting` holds, looking at the signals every kSignalLook; rethrows
   // what the stream's thread threw.
   template <typename Waiting>
@@ -102,7 +105,7 @@ class VideoStream {
   void stop();
 
   UniqueFd pipe_;
-  UniqueFd stop_;  // an eventfd: readable once the stream is to stop
+  UniqueFd stop_;  // readable once the stream is to stop (an eventfd; unused on Windows)
   const int width_, height_;
   const StreamPixels pixels_;
   const RunInterrupt& interrupt_;

@@ -19,8 +19,8 @@
 #include "frontends/terminal/terminal_charset.h"
 #include "frontends/terminal/terminal_type.h"
 #include "frontends/terminal/tty_session.h"
+#include "host/posix/fd_waits.h"
 #include "host/posix/host_signals.h"
-#include "host/real_time.h"
 
 extern char** environ;
 
@@ -111,7 +111,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
   // A key ends the sleep, where keys can be typed.
   void sleep_until(Nanos t) override {
     if (tty_.reads_keys()) {
-      clock_.sleep_until(t, tty_.input_fd());
+      outro::sleep_until(clock_, t, tty_.input_fd());
     } else {
       clock_.sleep_until(t);
     }
@@ -171,7 +171,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     if (!tty_.reads_keys()) return;
     const Nanos until = now() + kLateAnswersGrace;
     while (answers_.awaited() && now() < until) {
-      clock_.sleep_until(until, tty_.input_fd());
+      outro::sleep_until(clock_, until, tty_.input_fd());
       answers_.keys_of(tty_.read_available(), size_.columns, size_.rows);
     }
   }

@@ -28,8 +28,8 @@
 #include "frontends/window/window_showing.h"
 #include "frontends/window/x_error_lines.h"
 #include "host/out_of_memory.h"
+#include "host/posix/fd_waits.h"
 #include "host/posix/host_signals.h"
-#include "host/real_time.h"
 #include "platform/monitor.h"
 
 namespace outro {
@@ -119,7 +119,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // Ends early when a signal arrives or the window thread reports the window closed.
   void sleep_until(Nanos t) override {
-    if (clock_.sleep_until(t, wake_show_)) {
+    if (outro::sleep_until(clock_, t, wake_show_)) {
       std::uint64_t wakes = 0;
       [[maybe_unused]] const ssize_t taken = ::read(wake_show_, &wakes, sizeof wakes);  // empties it
     }
@@ -182,7 +182,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   void wait_for_foreign_events(Nanos due) {
     constexpr Nanos kForeignCheck = std::chrono::milliseconds(50);
     pollfd fds[2] = {{foreign_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
-    if (window_clock_.poll_until(std::min(due, window_clock_.now() + kForeignCheck), fds) > 0 &&
+    if (poll_until(window_clock_, std::min(due, window_clock_.now() + kForeignCheck), fds) > 0 &&
         (fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);
@@ -200,7 +200,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     connection_used_ = false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     pollfd fds[2] = {{x_events_fd_, POLLIN, 0}, {window_wake_fd_, POLLIN, 0}};
-    if (window_clock_.poll_until(due, fds) <= 0) return;
+    if (poll_until(window_clock_, due, fds) <= 0) return;
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t taken = ::read(window_wake_fd_, &count, sizeof count);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages of the given purposes (build, test, bench, sanitize, package,
-# format, web, web-test) that are missing; does nothing when all are present.
+# format, web, web-test, windows) that are missing; does nothing when all are present.
 # Usage: setup-debian.sh [--list] PURPOSE...
 # apt's messages go to standard error; --list prints the purposes' packages and installs nothing.
 set -euo pipefail
@@ -27,15 +27,19 @@ packages_for() {
       echo emscripten node-acorn g++ cmake make zlib1g-dev libpng-dev console-data ;;
     web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten); ffmpeg reads its recordings; npm brings axe-core (tests/web/package.json)
       echo chromium ffmpeg npm ;;
+    windows)  # the Windows zip: mingw-w64 with posix threads (SDL2 is built from Debian's own source
+      # package), the native font embedder and icon maker, zip; Wine, Xvfb, xdotool and ffmpeg (the screen
+      # grab) run its tests
+      echo g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64 g++ cmake make zlib1g-dev libpng-dev console-data dpkg-dev zip unzip wine wine64 xvfb xdotool ffmpeg ;;
     *)
-      echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format, web, web-test)" >&2
+      echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format, web, web-test, windows)" >&2
       return 1 ;;
   esac
 }
 
 list_only=0
 [ "${1:-}" != --list ] || { list_only=1; shift; }
-(($#)) || { echo "usage: setup-debian.sh [--list] PURPOSE... (build, test, bench, sanitize, package, format, web, web-test)" >&2; exit 2; }
+(($#)) || { echo "usage: setup-debian.sh [--list] PURPOSE... (build, test, bench, sanitize, package, format, web, web-test, windows)" >&2; exit 2; }
 wanted=()
 for purpose in "$@"; do
   list="$(packages_for "$purpose")"

@@ -1,5 +1,5 @@
 // fork, PR_SET_PDEATHSIG, dup2 and exec; an exec failure comes back through a close-on-exec pipe.
-#include "frontends/render_tool/tied_child.h"
+#include "frontends/render_tool/posix/tied_child.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
