@@ -24,6 +24,7 @@
 #include "frontends/window/foreign_window.h"
 #include "frontends/window/painter_choice.h"
 #include "frontends/window/screenshot_file.h"
+#include "frontends/window/window_keys.h"
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_showing.h"
 #include "frontends/window/x_error_lines.h"
@@ -39,26 +40,6 @@ namespace {
 // Address space the window's start takes beyond what is mapped (SDL, Xlib, the first surface;
 // about 10 MiB on Xvfb at 1280x960), with room to spare.
 constexpr std::size_t kWindowStartBytes = 16 << 20;
-
-bool is_modifier_or_lock(SDL_Scancode code) {
-  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_CAPSLOCK ||
-         code == SDL_SCANCODE_NUMLOCKCLEAR;
-}
-
-// Pause/Break and Scroll Lock both send scan code 46h while Ctrl is held.
-bool is_break_key(const SDL_Keysym& key) {
-  return key.scancode == SDL_SCANCODE_PAUSE || key.scancode == SDL_SCANCODE_SCROLLLOCK || key.sym == SDLK_PAUSE;
-}
-
-KeyPress key_press_of(const SDL_Keysym& key) {
-  KeyPress press;
-  press.scan_code = is_break_key(key) ? kScanScrollLockBreak : 0;
-  press.ascii = key.sym > 0 && key.sym < 128 ? static_cast<std::uint8_t>(key.sym) : 0;
-  press.ctrl = (key.mod & KMOD_CTRL) != 0;
-  press.shift = (key.mod & KMOD_SHIFT) != 0;
-  press.alt = (key.mod & KMOD_ALT) != 0;
-  return press;
-}
 
 class WindowFrontEnd final : public LiveFrontEnd {
  public:

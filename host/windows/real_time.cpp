@@ -1,6 +1,8 @@
-// Monotonic host time on the performance counter; sleeps in milliseconds that an event ends.
+// Monotonic host time on the performance counter; sleeps in milliseconds that events end, and
+// waits for a pipe.
 #include "host/real_time.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -27,9 +29,13 @@ RealTime::RealTime() : origin_(counter_now()) {}
 
 Nanos RealTime::now() const { return counter_now() - origin_; }
 
-void RealTime::sleep_until(Nanos t) const { outro::sleep_until(*this, t, nullptr); }
+void RealTime::sleep_until(Nanos t) const { outro::sleep_until(*this, t, {}); }
 
-bool sleep_until(const RealTime& clock, Nanos t, void* event) {
+bool sleep_until(const RealTime& clock, Nanos t, std::initializer_list<void*> events) {
+  HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+  DWORD count = 0;
+  for (void* event : events)
+    if (event != nullptr && count < MAXIMUM_WAIT_OBJECTS) handles[count++] = static_cast<HANDLE>(event);
   for (;;) {
     DWORD wait_ms = INFINITE;
     if (t != Nanos::max()) {
@@ -39,11 +45,25 @@ bool sleep_until(const RealTime& clock, Nanos t, void* event) {
       const long long ms = (left.count() + 999'999) / 1'000'000;
       wait_ms = static_cast<DWORD>(std::min<long long>(ms, INFINITE - 1));
     }
-    if (event == nullptr) {
+    if (count == 0) {
       Sleep(wait_ms);
-    } else if (WaitForSingleObject(static_cast<HANDLE>(event), wait_ms) == WAIT_OBJECT_0) {
+    } else if (WaitForMultipleObjects(count, handles, FALSE, wait_ms) < WAIT_OBJECT_0 + count) {
       return true;
     }
+  }
+}
+
+void wait_readable(int fd, std::initializer_list<void*> events, const std::function<void()>& look) {
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const RealTime clock;
+  for (;;) {
+    look();
+    DWORD available = 0;
+    if (GetFileType(file) != FILE_TYPE_PIPE || !PeekNamedPipe(file, nullptr, 0, nullptr, &available, nullptr) ||
+        available > 0) {
+      return;  // data, the pipe's end, or an error that the read reports
+    }
+    sleep_until(clock, clock.now() + std::chrono::milliseconds(20), events);
   }
 }
 

@@ -2,12 +2,12 @@
 // kept in one lock-free atomic and sets an event that waits look at.
 #include "host/run_interrupt.h"
 
-#include <io.h>
 #include <windows.h>
 
 #include <atomic>
 #include <csignal>
 
+#include "host/windows/event_wait.h"
 #include "host/windows/interrupt_event.h"
 
 namespace outro {
@@ -61,19 +61,8 @@ RunInterrupt::~RunInterrupt() {
 
 int RunInterrupt::signal() const { return g_first_signal.load(); }
 
-// Windows cannot wait for an anonymous pipe's data: it is looked for every 20 ms, and the stop's
-// event ends the wait at once.
 void RunInterrupt::wait_readable(int fd) const {
-  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  for (;;) {
-    check();
-    DWORD available = 0;
-    if (GetFileType(file) != FILE_TYPE_PIPE || !PeekNamedPipe(file, nullptr, 0, nullptr, &available, nullptr) ||
-        available > 0) {
-      return;  // data, the pipe's end, or an error that the read reports
-    }
-    WaitForSingleObject(handlers_->wake, 20);
-  }
+  outro::wait_readable(fd, {handlers_->wake}, [this] { check(); });
 }
 
 std::string RunInterrupt::name_of(int signal) {
