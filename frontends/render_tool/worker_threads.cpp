@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "host/out_of_memory.h"
+
 namespace outro {
 
 QuietThread::~QuietThread() { ::pthread_join(thread_, nullptr); }

@@ -5,31 +5,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${OUTRO_WEB_BUILD_DIR:-$root/build-web}"
-font_file="${OUTRO_FONT_FILE:-/usr/share/consolefonts/default8x16.psf.gz}"
 "$root/scripts/setup/setup-debian.sh" web
 
-# The font embedder needs zlib, so it runs natively; its output is an ordinary source of the page.
+# The font embedder and the icon maker run natively; the font's source is an ordinary source of the page.
 host="$build/host"
-mkdir -p "$host"
-if [ ! -x "$host/embed_font" ] || [ "$root/tools/embed_font.cpp" -nt "$host/embed_font" ]; then
-  c++ -std=c++20 -O2 -Wall -Wextra -Werror -o "$host/embed_font.part" "$root/tools/embed_font.cpp" -lz
-  mv "$host/embed_font.part" "$host/embed_font"
-fi
-if [ ! -s "$host/font_data.cpp" ] || [ "$font_file" -nt "$host/font_data.cpp" ] ||
-   [ "$host/embed_font" -nt "$host/font_data.cpp" ]; then
-  "$host/embed_font" "$font_file" "$host/font_data.cpp.part"
-  mv "$host/font_data.cpp.part" "$host/font_data.cpp"
-fi
+"$root/scripts/build/host-tools.sh" "$host"
 
 # The page's icon, made from the globe scene's last picture as the installed icon is (48x48), then
-# four times as large (192x192, what a browser asks of an installed app's icon); the icon maker
-# needs libpng, so it too runs natively.
+# four times as large (192x192, what a browser asks of an installed app's icon).
 icon_source="$root/docs/stills/4-globes.png"
-if [ ! -x "$host/make_icon" ] || [ -n "$(find "$root/tools/make_icon.cpp" "$root/pipeline" "$root/platform" -newer "$host/make_icon" -print -quit)" ]; then
-  c++ -std=c++20 -O2 -Wall -Wextra -Werror -I"$root" -o "$host/make_icon.part" "$root/tools/make_icon.cpp" \
-    "$root"/pipeline/*.cpp "$root"/platform/*.cpp "$host/font_data.cpp" -lpng
-  mv "$host/make_icon.part" "$host/make_icon"
-fi
 if [ ! -s "$host/icon.png" ] || [ "$icon_source" -nt "$host/icon.png" ] || [ "$host/make_icon" -nt "$host/icon.png" ]; then
   "$host/make_icon" "$icon_source" -4 -4 109 48 "$host/icon-48.png"
   "$host/make_icon" "$host/icon-48.png" 0 0 48 192 "$host/icon.png.part"

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Builds the Windows zip (scripts/build/build-windows.sh) and runs its programs under Wine on Xvfb,
+# in a fresh Wine prefix: every DLL they import is Windows' own; outro-render.exe writes a whole
+# show's snapshots and small frames byte for byte as the native program (two start ticks) and feeds
+# a stand-in ffmpeg.exe the whole video; outro.exe plays a whole show in its window and ends with
+# status 0; outro.scr draws into a preview window (tests/windows/preview_host.cpp) and ends with it,
+# and /s ends on a key; bad options and values are refused with the native programs' statuses.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+native="${OUTRO_BUILD_DIR:-$root/build}"
+build="${OUTRO_WINDOWS_BUILD_DIR:-$root/build-windows}"
+zip_file="$("$root/scripts/build/build-windows.sh" | tail -n 1)"
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [ ! -d "$work/prefix" ] || WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "test-windows.sh: $*" >&2
+  exit 1
+}
+
+# Every DLL a program imports is Windows' own or in the zip.
+(cd "$work" && unzip -q "$zip_file")
+zip_folder="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'outro-*-windows-x64')"
+windows_dlls=" advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
+for program in outro.exe outro.scr outro-render.exe; do
+  while read -r dll; do
+    dll="${dll,,}"
+    [[ "$windows_dlls" == *" $dll "* ]] || [ -n "$(find "$zip_folder" -maxdepth 1 -iname "$dll")" ] ||
+      fail "$program imports $dll, which is neither Windows' own nor in the zip"
+  done < <(x86_64-w64-mingw32-objdump -p "$zip_folder/$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done
+echo "zip: $(unzip -Z1 "$zip_file" | wc -l) entries; the programs import Windows' own DLLs alone"
+
+# A display of its own and a fresh Wine prefix, without Mono's or Gecko's installers.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 30 display_number < "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$display_number" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1
+wineserver -w
+
+# Whether the screen shows anything but black.
+screen_lit() {
+  local lit
+  lit="$(ffmpeg -loglevel quiet -f x11grab -video_size 1024x768 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt gray - |
+    tr -d '\000' | wc -c)"
+  ((lit > 0))
+}
+# Waits until `pid` has drawn something on the screen; false when it ended first or after 120 s.
+wait_lit() {
+  local deadline=$((SECONDS + 120))
+  until screen_lit; do
+    kill -0 "$1" 2>/dev/null && ((SECONDS < deadline)) || return 1
+  done
+}
+
+# Snapshots and 160x120 frames of whole shows, byte for byte.
+for ticks in 0 655360; do
+  (cd "$root/data" && "$native/outro-render" --snapshots "$work/native-$ticks" --frames "$work/native-$ticks-frames" \
+    --size 160x120 --start-ticks "$ticks")
+  (cd "$zip_folder" && wine outro-render.exe --snapshots "$work/wine-$ticks" --frames "$work/wine-$ticks-frames" \
+    --size 160x120 --start-ticks "$ticks")
+  diff -r "$work/native-$ticks" "$work/wine-$ticks" >&2 || fail "snapshots of start tick $ticks differ"
+  diff -r "$work/native-$ticks-frames" "$work/wine-$ticks-frames" >&2 || fail "frames of start tick $ticks differ"
+  echo "start tick $ticks: $(ls "$work/wine-$ticks" | wc -l) snapshot files and $(ls "$work/wine-$ticks-frames" | wc -l)" \
+    "frames, byte for byte as the native program's"
+done
+
+# The video through ffmpeg.exe on PATH: the whole stream reaches it, the file is put in place whole.
+frames="$(ls "$work/native-0-frames" | wc -l)"
+(cd "$zip_folder" && WINEPATH="$(winepath -w "$build/cross/tests/windows")" wine outro-render.exe --video "$work/show.mp4" \
+  --size 160x120 --start-ticks 0)
+[ "$(tail -c +14 "$work/show.mp4")" = "$((frames * 160 * 120 * 3))" ] || fail "ffmpeg.exe did not get every frame"
+[ -z "$(find "$work" -maxdepth 1 -name '.*partial*')" ] || fail "--video left a partial file"
+status=0
+(cd "$zip_folder" && WINEPATH='C:\nowhere' wine outro-render.exe --video "$work/none.mp4" 2>"$work/err") || status=$?
+[ "$status" = 2 ] && grep -q 'ffmpeg.exe' "$work/err" && [ ! -e "$work/none.mp4" ] || fail "a missing ffmpeg.exe: status $status"
+echo "video: $frames frames through a stand-in ffmpeg.exe; without one, status 2"
+
+# Bad options and values: the native programs' statuses and lines.
+refused() {  # SETTING PROGRAM ARGUMENT...: the Windows program and the native one alike
+  local setting="$1" program="$2"
+  shift 2
+  local native_status=0 wine_status=0
+  env "$setting" "$native/$program" "$@" >/dev/null 2>"$work/native-err" || native_status=$?
+  (cd "$zip_folder" && env "$setting" wine "$program.exe" "$@" >/dev/null 2>"$work/wine-err") || wine_status=$?
+  [ "$native_status" != 0 ] && [ "$native_status" = "$wine_status" ] ||
+    fail "$setting $program $*: status $wine_status, natively $native_status"
+  diff <(cat "$work/native-err") <(tr -d '\r' < "$work/wine-err") >&2 || fail "$setting $program $*: another line"
+}
+refused OUTRO_SPEED=fast outro
+refused OUTRO_START_TICKS=-1 outro
+refused OUTRO_CRT=maybe outro
+refused OUTRO_HOLD=2 outro
+refused OUTRO_DISPLAY=tv outro
+refused NONE= outro-render --bogus
+refused NONE= outro-render --start-ticks 1573040
+refused NONE= outro-render --size 641x480 --frames "$work/none"
+refused NONE= outro-render --speed slow --snapshots "$work/none"
+status=0
+(cd "$zip_folder" && OUTRO_DISPLAY=terminal wine outro.exe 2>"$work/err") || status=$?
+[ "$status" = 2 ] && [ "$(wc -l < "$work/err")" = 1 ] && grep -q 'not on Windows' "$work/err" ||
+  fail "OUTRO_DISPLAY=terminal: status $status, $(cat "$work/err")"
+for arguments in "/x" "/p" "/p nowindow" "-s 3"; do
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$zip_folder" && wine outro.scr $arguments 2>/dev/null) || status=$?
+  [ "$status" = 2 ] || fail "outro.scr $arguments: status $status"
+done
+echo "bad options and values: refused as natively"
+
+# The window plays a whole show and ends with status 0.
+(cd "$zip_folder" && OUTRO_SPEED=max OUTRO_HOLD=0 OUTRO_START_TICKS=655360 exec wine outro.exe) &
+window=$!
+wait_lit "$window" || fail "outro.exe drew nothing"
+status=0
+wait "$window" || status=$?
+[ "$status" = 0 ] || fail "outro.exe ended with status $status"
+echo "outro.exe: a whole show in its window, status 0"
+
+# The screensaver in the settings dialog's preview, ended with it.
+wine "$build/cross/tests/windows/preview_host.exe" "$(winepath -w "$zip_folder/outro.scr")" ||
+  fail "outro.scr /p did not draw into its preview or did not end with it"
+echo "outro.scr /p: drew into the preview window and ended with it"
+
+# Full screen until a key.
+(cd "$work" && exec wine "$zip_folder/outro.scr" /s) &
+saver=$!
+wait_lit "$saver" || fail "outro.scr /s drew nothing"
+saver_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of outro.scr /s"
+xdotool windowfocus --sync "$saver_window" key space
+timeout 30 tail --pid="$saver" -f /dev/null || fail "outro.scr /s went on after a key"
+status=0
+wait "$saver" || status=$?
+[ "$status" = 0 ] || fail "outro.scr /s ended with status $status"
+echo "outro.scr /s: full screen until a key, status 0"
