@@ -3,7 +3,7 @@
 
 namespace outro {
 
-HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool) {
+HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool, Look) {
   return HostError{"the terminal face is not on Windows"};
 }
 
