@@ -35,6 +35,8 @@ constexpr wl_registry_listener kListener{on_global, on_global_removed};
 }  // namespace
 
 std::optional<std::string> wayland_lacks() {
+  // A connection handed over as a descriptor (WAYLAND_SOCKET) can be taken once only: it is SDL's.
+  if (std::getenv("WAYLAND_SOCKET")) return std::nullopt;
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return std::nullopt;
   Seen seen{};
