@@ -106,6 +106,7 @@ TEST(ProgramsOutOfMemory, EveryLimitAndOutputEndsWithOneLineAndAStatusNeverASign
 // threads: the fork of ffmpeg, the video's thread and ffmpeg's own threads refused each end the run
 // with status 71 and one line naming the limit, nothing left; frames go on with fewer workers.
 TEST(ProgramsOutOfMemory, TheProcessLimitEndsAVideoWithOneLineAndStatus71) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the leak sanitizer needs a thread of its own at exit";
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as a user of its own";
   if (!testing::program_installed("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
   constexpr int kUid = 64123;
