@@ -98,7 +98,7 @@ done
 
 # The whole show from the installed tree: outro-render with the shipped credits, and outro itself as
 # the menu entry starts it, off-screen.
-final_line() { head -n 1 "$(find "$1" -name '*-final.txt')"; }
+final_line() { head -n 1 "$1/final.txt"; }
 (cd "$work" && /usr/bin/outro-render --snapshots "$work/render" --speed max --start-ticks 0 \
   --credits /usr/share/outro) || fail "outro-render from the installed tree failed with status $?"
 [ "$(final_line "$work/render")" = "POWER FAILURE..." ] || fail "outro-render's final screen is not POWER FAILURE..."

@@ -33,7 +33,7 @@ show_off_screen() {
 rm -rf "$build/show-snapshots" && mkdir -p "$build/show-snapshots"
 show_off_screen fastest OUTRO_SPEED=max
 show_off_screen snapshots OUTRO_SNAPSHOTS="$build/show-snapshots"
-if ! compgen -G "$build/show-snapshots/*-final.png" >/dev/null; then
+if [ ! -f "$build/show-snapshots/final.png" ]; then
   echo "the show under the sanitizers wrote no final snapshot" >&2
   exit 1
 fi
