@@ -196,7 +196,8 @@ void StagedOutput::remove_staging() {
   } else if (named) {
     ::unlinkat(parent_.get(), staging_name_.c_str(), 0);
   } else {
-    ::ftruncate(staged_.get(), 0);  // moved elsewhere under another name: emptied of what was written
+    // Moved elsewhere under another name: emptied of what was written (nothing more can be done).
+    [[maybe_unused]] const int emptied = ::ftruncate(staged_.get(), 0);
   }
 }
 
