@@ -2,7 +2,7 @@
 # Builds the Windows zip (scripts/build/build-windows.sh) and runs its programs under Wine on Xvfb,
 # in a fresh Wine prefix: every DLL they import is Windows' own; outro-render.exe writes a whole
 # show's snapshots and small frames byte for byte as the native program (two start ticks) and feeds
-# a stand-in ffmpeg.exe the whole video; outro.exe plays a whole show in its window and ends with
+# a stand-in ffmpeg.exe the whole video, and stops at Ctrl+C leaving nothing; outro.exe plays a whole show in its window and ends with
 # status 0; outro.scr draws into a preview window (tests/windows/preview_host.cpp) and ends with it,
 # and /s ends on a key; bad options and values are refused with the native programs' statuses.
 set -euo pipefail
@@ -82,6 +82,21 @@ status=0
 (cd "$zip_folder" && WINEPATH='C:\nowhere' wine outro-render.exe --video "$work/none.mp4" 2>"$work/err") || status=$?
 [ "$status" = 2 ] && grep -q 'ffmpeg.exe' "$work/err" && [ ! -e "$work/none.mp4" ] || fail "a missing ffmpeg.exe: status $status"
 echo "video: $frames frames through a stand-in ffmpeg.exe; without one, status 2"
+
+# Ctrl+C (Wine hands SIGINT to the console's handler as Windows hands Ctrl+C) stops a run and
+# removes what was unfinished.
+(cd "$zip_folder" && exec wine outro-render.exe --frames "$work/stopped" --crt --size 1600x1200 2>"$work/err") &
+render=$!
+until [ -e "$work/.stopped.partial" ]; do
+  kill -0 "$render" 2>/dev/null || fail "outro-render.exe ended before it began its frames"
+  sleep 0.05  # looked for 20 times a second
+done
+kill -INT "$render"
+status=0
+wait "$render" || status=$?
+[ "$status" = 130 ] && grep -q 'stopped by Ctrl+C' "$work/err" || fail "Ctrl+C: status $status, $(cat "$work/err")"
+[ ! -e "$work/stopped" ] && [ ! -e "$work/.stopped.partial" ] || fail "Ctrl+C left frames behind"
+echo "Ctrl+C: outro-render.exe stopped with status 130, nothing left"
 
 # Bad options and values: the native programs' statuses and lines.
 refused() {  # SETTING PROGRAM ARGUMENT...: the Windows program and the native one alike
