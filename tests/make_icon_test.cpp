@@ -1,5 +1,6 @@
 // The icon maker: each icon pixel is the exactly rounded area-weighted mean of the picture pixels
-// it covers, the square may reach past the picture into black, and bad use writes nothing.
+// it covers (the same with --palette, as a palette), the square may reach past the picture into
+// black, and bad use writes nothing.
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,16 @@ std::vector<int> read_reds(const fs::path& path) {
   return reds;
 }
 
+// Whether the file holds its colours as a palette.
+bool has_palette(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  const bool colormap = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  png_image_free(&image);
+  return colormap;
+}
+
 testing::ProgramRun make_icon(const testing::TempFolder& folder, const std::vector<std::string>& args) {
   std::vector<std::string> argv{kMakeIcon};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -83,6 +94,12 @@ TEST(MakeIcon, IconPixelsAreExactAreaWeightedMeans) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_reds(icon), c.reds);
     EXPECT_FALSE(fs::exists(folder.path() / "icon.png.tmp"));
+    EXPECT_FALSE(has_palette(icon));
+    // With --palette the same pixels, as a palette.
+    args.push_back("--palette");
+    ASSERT_EQ(make_icon(folder, args).status, 0);
+    EXPECT_EQ(read_reds(icon), c.reds);
+    EXPECT_TRUE(has_palette(icon));
   }
 }
 

@@ -1,5 +1,5 @@
 // Build tool: cuts a square out of one of the show's pictures and scales it into an icon PNG.
-// Usage: make_icon SOURCE.png LEFT TOP SIDE SIZE OUT.png
+// Usage: make_icon SOURCE.png LEFT TOP SIDE SIZE OUT.png [--palette]
 // The square of SIDE x SIDE picture pixels at (LEFT, TOP) becomes SIZE x SIZE pixels through the
 // picture pipeline's area-mean look: each icon pixel is the exact area-weighted mean of the picture
 // pixels it covers. Where the square reaches past the picture (LEFT or TOP may be negative), it is
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,14 +58,34 @@ bool indexed_square(const std::vector<png_byte>& pixels, int width, int height, 
   return true;
 }
 
+// The pixels (RGB) as indices into `colours` (RGB, in the order first met); empty when they have
+// more than 256 colours.
+std::vector<png_byte> palette_indices(std::span<const std::uint8_t> rgb, std::vector<png_byte>& colours) {
+  std::map<std::uint32_t, png_byte> index_of;
+  std::vector<png_byte> indices;
+  indices.reserve(rgb.size() / 3);
+  for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+    const std::uint32_t colour = (std::uint32_t{rgb[at]} << 16) | (std::uint32_t{rgb[at + 1]} << 8) | rgb[at + 2];
+    auto found = index_of.find(colour);
+    if (found == index_of.end()) {
+      if (index_of.size() == 256) return {};
+      found = index_of.emplace(colour, static_cast<png_byte>(index_of.size())).first;
+      colours.insert(colours.end(), {rgb[at], rgb[at + 1], rgb[at + 2]});
+    }
+    indices.push_back(found->second);
+  }
+  return indices;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int left = 0, top = 0, side = 0, size = 0;
-  if (argc != 7 || !parse_number(argv[2], left) || !parse_number(argv[3], top) || !parse_number(argv[4], side) ||
-      !parse_number(argv[5], size) || side <= 0 || side > 4096 || size <= 0 || size > 4096 || std::abs(left) > 4096 ||
-      std::abs(top) > 4096) {
-    return fail("usage: make_icon SOURCE.png LEFT TOP SIDE SIZE OUT.png");
+  const bool palette = argc == 8 && std::string_view(argv[7]) == "--palette";
+  if ((argc != 7 && !palette) || !parse_number(argv[2], left) || !parse_number(argv[3], top) ||
+      !parse_number(argv[4], side) || !parse_number(argv[5], size) || side <= 0 || side > 4096 || size <= 0 ||
+      size > 4096 || std::abs(left) > 4096 || std::abs(top) > 4096) {
+    return fail("usage: make_icon SOURCE.png LEFT TOP SIDE SIZE OUT.png [--palette]");
   }
 
   png_image source{};
@@ -97,7 +118,17 @@ int main(int argc, char** argv) {
   result.width = static_cast<png_uint_32>(size);
   result.height = static_cast<png_uint_32>(size);
   result.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&result, temporary.c_str(), 0, icon.pixels().data(), 0, nullptr)) {
+  // --palette: with at most 256 colours (an icon scaled by whole multiples) the file holds them as a
+  // palette, a smaller file of the same pixels (not for an .ico, whose PNG images are 32-bit).
+  std::vector<png_byte> colours;
+  std::vector<png_byte> indices = palette ? palette_indices(icon.pixels(), colours) : std::vector<png_byte>{};
+  const bool indexed = !indices.empty();
+  if (indexed) {
+    result.format = PNG_FORMAT_RGB_COLORMAP;
+    result.colormap_entries = static_cast<png_uint_32>(colours.size() / 3);
+  }
+  if (!png_image_write_to_file(&result, temporary.c_str(), 0, indexed ? indices.data() : icon.pixels().data(), 0,
+                               indexed ? colours.data() : nullptr)) {
     std::filesystem::remove(temporary);
     return fail(temporary.string() + ": " + result.message);
   }

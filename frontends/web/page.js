@@ -218,6 +218,7 @@
     link.hash = "";
     const settings = new URLSearchParams(link.search);
     settings.delete("crt");
+    settings.delete("look");
     if (crt) settings.set("crt", "1");
     link.search = settings.toString();
     if (playingFile) {

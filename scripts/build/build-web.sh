@@ -16,7 +16,7 @@ host="$build/host"
 icon_source="$root/docs/stills/4-globes.png"
 if [ ! -s "$host/icon.png" ] || [ "$icon_source" -nt "$host/icon.png" ] || [ "$host/make_icon" -nt "$host/icon.png" ]; then
   "$host/make_icon" "$icon_source" -4 -4 109 48 "$host/icon-48.png"
-  "$host/make_icon" "$host/icon-48.png" 0 0 48 192 "$host/icon.png.part"
+  "$host/make_icon" "$host/icon-48.png" 0 0 48 192 "$host/icon.png.part" --palette
   mv "$host/icon.png.part" "$host/icon.png"
 fi
 

@@ -25,8 +25,8 @@ packages_for() {
       echo clang-format python3 ;;
     web)  # the page: emscripten (with node-acorn), and the font embedder (zlib) and icon maker (libpng) that run natively
       echo emscripten node-acorn g++ cmake make zlib1g-dev libpng-dev console-data ;;
-    web-test)  # the page's tests and benchmark in headless Chromium (Node.js comes with emscripten); ffmpeg reads its recordings; npm brings axe-core (tests/web/package.json)
-      echo chromium ffmpeg npm ;;
+    web-test)  # the page's tests and benchmark in headless Chromium and Firefox ESR (Node.js comes with emscripten); ffmpeg reads its recordings; npm brings axe-core (tests/web/package.json)
+      echo chromium firefox-esr ffmpeg npm ;;
     windows)  # the Windows zip: mingw-w64 with posix threads (SDL2 is built from Debian's own source
       # package), the native font embedder and icon maker, zip; Wine, Xvfb, xdotool and ffmpeg (the screen
       # grab) run its tests

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The page's tests: builds the page and the native programs, then plays the page in headless
 # Chromium (served on 127.0.0.1 by the test itself) against the native off-screen snapshots, and
-# tries it as visitors do (tests/web/visit_test.mjs).
+# tries it as visitors do (tests/web/visit_test.mjs), and in Firefox ESR (tests/web/firefox_test.mjs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 "$root/scripts/setup/setup-debian.sh" build web web-test
@@ -12,4 +12,4 @@ if [ ! -d "$root/tests/web/node_modules/axe-core" ] || [ "$root/tests/web/packag
   npm ci --prefix "$root/tests/web" --no-audit --no-fund >/dev/null
 fi
 export OUTRO_WEB_SITE="${OUTRO_WEB_BUILD_DIR:-$root/build-web}/site"
-node --test --test-concurrency=1 "$root/tests/web/page_test.mjs" "$root/tests/web/visit_test.mjs"
+node --test --test-concurrency=1 "$root/tests/web/page_test.mjs" "$root/tests/web/visit_test.mjs" "$root/tests/web/firefox_test.mjs"
