@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Windows zip (scripts/build/build-windows.sh) and runs its programs under Wine on Xvfb,
 # in a fresh Wine prefix: every DLL they import is Windows' own; outro-render.exe writes a whole
-# show's snapshots and small frames byte for byte as the native program (two start ticks) and feeds
-# a stand-in ffmpeg.exe the whole video, and stops at Ctrl+C leaving nothing; outro.exe plays a whole show in its window and ends with
-# status 0; outro.scr draws into a preview window (tests/windows/preview_host.cpp) and ends with it,
-# and /s ends on a key; bad options and values are refused with the native programs' statuses.
+# show's snapshots and small frames byte for byte as the native program (two start ticks), refuses
+# a link in an output's place, feeds a stand-in ffmpeg.exe the whole video and stops at Ctrl+C
+# leaving nothing; outro.exe reads the credits beside it when started elsewhere, plays a whole show
+# in its window and ends with status 0, and its exhibition saves a picture at F12 and ends at F10;
+# outro.scr draws into a preview window (tests/windows/preview_host.cpp) and ends with it, and /s
+# ends on a key; bad options and values are refused with the native programs' statuses and lines.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 native="${OUTRO_BUILD_DIR:-$root/build}"
@@ -83,6 +85,21 @@ status=0
 [ "$status" = 2 ] && grep -q 'ffmpeg.exe' "$work/err" && [ ! -e "$work/none.mp4" ] || fail "a missing ffmpeg.exe: status $status"
 echo "video: $frames frames through a stand-in ffmpeg.exe; without one, status 2"
 
+# A link (a reparse point to Windows) in an output's place is refused, and nothing goes through it.
+mkdir "$work/elsewhere"
+ln -s "$work/elsewhere" "$work/linked"
+status=0
+(cd "$zip_folder" && wine outro-render.exe --frames "$work/linked" --size 160x120 2>/dev/null) || status=$?
+[ "$status" = 2 ] && [ -z "$(ls -A "$work/elsewhere")" ] || fail "--frames into a link: status $status"
+echo "a link in an output's place: refused, nothing written through it"
+
+# Started elsewhere, as Explorer's double-click may, outro.exe reads the credits beside it.
+mkdir "$work/elsewhere/snapshots"
+(cd "$work/elsewhere" && OUTRO_DISPLAY=offscreen OUTRO_START_TICKS=0 OUTRO_SNAPSHOTS="$work/elsewhere/snapshots" \
+  wine "$zip_folder/outro.exe")
+diff -r "$work/native-0" "$work/elsewhere/snapshots" >&2 || fail "outro.exe off-screen, started elsewhere: other snapshots"
+echo "outro.exe started in another folder: the credits beside it, the native snapshots"
+
 # Ctrl+C (Wine hands SIGINT to the console's handler as Windows hands Ctrl+C) stops a run and
 # removes what was unfinished.
 (cd "$zip_folder" && exec wine outro-render.exe --frames "$work/stopped" --crt --size 1600x1200 2>"$work/err") &
@@ -138,6 +155,25 @@ status=0
 wait "$window" || status=$?
 [ "$status" = 0 ] || fail "outro.exe ended with status $status"
 echo "outro.exe: a whole show in its window, status 0"
+
+# The exhibition loop: full screen, F12 saves the picture into the current folder, F10 ends it.
+mkdir "$work/exhibition"
+(cd "$work/exhibition" && OUTRO_LOOP=1 exec wine "$zip_folder/outro.exe") &
+window=$!
+wait_lit "$window" || fail "the exhibition drew nothing"
+exhibition_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of the exhibition"
+xdotool windowfocus --sync "$exhibition_window" key F12
+deadline=$((SECONDS + 30))
+until [ -n "$(find "$work/exhibition" -name 'outro-*.png')" ]; do
+  ((SECONDS < deadline)) || fail "F12 saved no picture"
+  sleep 0.05  # looked for 20 times a second
+done
+xdotool key F10
+timeout 30 tail --pid="$window" -f /dev/null || fail "F10 did not end the exhibition"
+status=0
+wait "$window" || status=$?
+[ "$status" = 0 ] || fail "the exhibition ended with status $status"
+echo "outro.exe OUTRO_LOOP=1: F12 saved $(find "$work/exhibition" -name 'outro-*.png' -printf %f), F10 ended it with status 0"
 
 # The screensaver in the settings dialog's preview, ended with it.
 wine "$build/cross/tests/windows/preview_host.exe" "$(winepath -w "$zip_folder/outro.scr")" ||
