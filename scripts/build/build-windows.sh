@@ -60,7 +60,7 @@ if [ ! -s "$host/outro.ico" ] || [ "$icon_source" -nt "$host/outro.ico" ] || [ "
   mv "$host/outro.ico.part" "$host/outro.ico"
 fi
 
-# The programs, with the runtimes, zlib and SDL2 inside them.
+# The programs, with the runtimes, zlib and SDL2 inside them, stripped.
 cross="$build/cross"
 cmake -S "$root" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-x64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DOUTRO_TESTS=OFF -DOUTRO_BENCH=OFF -DOUTRO_FONT_SOURCE="$host/font_data.cpp" -DOUTRO_WINDOWS_ICON="$host/outro.ico" \
@@ -74,9 +74,7 @@ name="outro-$version-windows-x64"
 stage="$build/stage"
 rm -rf "$stage"
 mkdir -p "$stage/$name/licences"
-for program in outro.exe outro.scr outro-render.exe; do
-  x86_64-w64-mingw32-strip -o "$stage/$name/$program" "$cross/$program"
-done
+for program in outro.exe outro.scr outro-render.exe; do cp "$cross/$program" "$stage/$name/"; done
 cp "$root/data/surpri~1.txt" "$stage/$name/"
 sed 's/$/\r/' "$root/dist/windows/README.txt" > "$stage/$name/README.txt"
 sed 's/$/\r/' "$root/LICENSE" > "$stage/$name/licences/LICENSE.txt"

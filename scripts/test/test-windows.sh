@@ -5,8 +5,8 @@
 # a link in an output's place, feeds a stand-in ffmpeg.exe the whole video and stops at Ctrl+C
 # leaving nothing; outro.exe reads the credits beside it when started elsewhere, plays a whole show
 # in its window and ends with status 0, and its exhibition saves a picture at F12 and ends at F10;
-# outro.scr draws into a preview window (tests/windows/preview_host.cpp) and ends with it, and /s
-# ends on a key; bad options and values are refused with the native programs' statuses and lines.
+# outro.scr draws into a preview window (tests/windows/preview_host.cpp) and ends with it, /c keeps
+# its answer in the registry and /s ends on a key; bad options and values are refused with the native programs' statuses and lines.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 native="${OUTRO_BUILD_DIR:-$root/build}"
@@ -179,6 +179,20 @@ echo "outro.exe OUTRO_LOOP=1: F12 saved $(find "$work/exhibition" -name 'outro-*
 wine "$build/cross/tests/windows/preview_host.exe" "$(winepath -w "$zip_folder/outro.scr")" ||
   fail "outro.scr /p did not draw into its preview or did not end with it"
 echo "outro.scr /p: drew into the preview window and ended with it"
+
+# The settings: one question, whose answer is kept for the user.
+for answer in y n; do
+  (cd "$work" && exec wine "$zip_folder/outro.scr" /c) &
+  settings=$!
+  question="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro screensaver$' | head -n 1)" ||
+    fail "outro.scr /c asked nothing"
+  xdotool windowfocus --sync "$question" key "$answer"
+  timeout 30 tail --pid="$settings" -f /dev/null || fail "outro.scr /c went on after its answer"
+  wait "$settings" || fail "outro.scr /c ended with status $?"
+  kept="$(wine reg query 'HKCU\Software\outro\Screensaver' /v MonitorLook | tr -d '\r' | awk '/MonitorLook/ { print $3 }')"
+  [ "$kept" = "$([ "$answer" = y ] && echo 0x1 || echo 0x0)" ] || fail "outro.scr /c answered $answer kept $kept"
+done
+echo "outro.scr /c: the monitor look's answer kept in the registry, on and off"
 
 # Full screen until a key.
 (cd "$work" && exec wine "$zip_folder/outro.scr" /s) &

@@ -6,10 +6,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <windows.h>
+// After windows.h, whose types they use.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -23,6 +28,7 @@
 #include "frontends/window/windows/saver_window.h"
 #include "host/out_of_memory.h"
 #include "host/run_interrupt.h"
+#include "host/show_settings.h"
 #include "host/windows/event_wait.h"
 #include "host/windows/interrupt_event.h"
 #include "platform/monitor.h"
@@ -43,6 +49,21 @@ enum class WindowUse {
 constexpr int kSaverMouseSlack = 4;
 // How often the preview looks whether its parent window is still there.
 constexpr Nanos kPreviewCheck = std::chrono::milliseconds(100);
+
+// Where F12's picture may go, in the order tried: the current folder, the user's Pictures folder,
+// the user's own folder (a show started from a folder the user cannot write, Program Files).
+std::vector<std::filesystem::path> screenshot_places() {
+  std::vector<std::filesystem::path> folders;
+  std::error_code gone;
+  const std::filesystem::path current = std::filesystem::current_path(gone);
+  folders.push_back(gone ? std::filesystem::path(".") : current);
+  for (const KNOWNFOLDERID& known : {FOLDERID_Pictures, FOLDERID_Profile}) {
+    PWSTR path = nullptr;
+    if (SHGetKnownFolderPath(known, 0, nullptr, &path) == S_OK) folders.emplace_back(path);
+    CoTaskMemFree(path);
+  }
+  return folders;
+}
 
 class WindowFrontEnd final : public LiveFrontEnd {
  public:
@@ -395,7 +416,13 @@ class WindowFrontEnd final : public LiveFrontEnd {
   void save_shown_picture() {
     PictureImage rgb(kRgb24);
     rgb.update({shown_.picture()});
-    save_screenshot(rgb.pixels(), rgb.width(), rgb.height());
+    const HostResult<std::filesystem::path> written =
+        write_screenshot(screenshot_places(), rgb.pixels(), rgb.width(), rgb.height());
+    if (written) {
+      std::fprintf(stderr, "outro: %s\n", readable_line("screenshot written to " + written->string()).c_str());
+    } else {
+      std::fprintf(stderr, "outro: %s\n", readable_line("screenshot not written: " + written.error().message).c_str());
+    }
   }
 
   const WindowOptions options_;
