@@ -34,7 +34,9 @@ function sizes() {
 }
 
 // What a first visit of `query` fetches, in a browser of its own (nothing cached): every file the
-// page or its service worker asks the server for, each counted once at its gzipped size.
+// page or its service worker asks the server for, each counted once at its gzipped size; and the
+// first picture of such visits on a slow mobile network (Chromium's throttling: 150 ms round trips,
+// 1.6 Mbit/s down), the files served gzipped.
 async function visit(site, query) {
   const browser = await Browser.launch();
   const fetched = new Set();
@@ -58,6 +60,23 @@ async function visit(site, query) {
   const gzipped = names.reduce((sum, name) => sum + gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length, 0);
   console.log(`a first visit of ${query || "/"} fetches ${names.join(" ")}: ${kib(gzipped)} gzipped (${gzipped} bytes; budget ` +
               `${query.includes("crt=1") ? 110 : 100} KB)`);
+  const served = await serveFolder(siteDir, 0, { gzip: true });
+  const times = [];
+  for (let run = 0; run < 3; ++run) {
+    const fresh = await Browser.launch();
+    try {
+      const page = await fresh.open(served.url + query, async (tab) => {
+        await tab.send("Network.enable");
+        await tab.send("Network.emulateNetworkConditions", { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+      });
+      await page.parsed;
+      times.push(Number(await page.until("document.body.dataset.firstPictureMs", 60_000)));
+    } finally {
+      await fresh.close();
+    }
+  }
+  await served.close();
+  console.log(`first picture of a first visit of ${query || "/"} on a slow mobile network, 3 loads: median ${median(times).toFixed(0)} ms`);
 }
 
 async function firstPicture(browser, site) {

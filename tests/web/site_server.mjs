@@ -2,6 +2,7 @@
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
+import { gzipSync } from "node:zlib";
 
 const kTypes = {
   ".html": "text/html; charset=utf-8",
@@ -12,8 +13,9 @@ const kTypes = {
 };
 
 // Resolves to { url, port, close } once listening on `port` (by default a free one); serves only
-// files directly inside `folder`. Closing ends the connections the browser keeps open too.
-export function serveFolder(folder, port = 0) {
+// files directly inside `folder`, with `gzip` gzipped (level 9) to a browser that takes it, as a web
+// server would. Closing ends the connections the browser keeps open too.
+export function serveFolder(folder, port = 0, { gzip = false } = {}) {
   const server = createServer(async (request, response) => {
     const name = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^\/+/, "");
     if (name.includes("/") || name.startsWith(".")) {
@@ -22,8 +24,10 @@ export function serveFolder(folder, port = 0) {
     }
     try {
       const body = await readFile(join(folder, name || "index.html"));
-      response.writeHead(200, { "Content-Type": kTypes[extname(name || "index.html")] || "application/octet-stream" });
-      response.end(body);
+      const gzipped = gzip && /\bgzip\b/.test(request.headers["accept-encoding"] || "");
+      response.writeHead(200, { "Content-Type": kTypes[extname(name || "index.html")] || "application/octet-stream",
+                                ...(gzipped ? { "Content-Encoding": "gzip" } : {}) });
+      response.end(gzipped ? gzipSync(body, { level: 9 }) : body);
     } catch {
       response.writeHead(404).end();
     }
