@@ -1,5 +1,6 @@
 // Whole shows on the real clock: the window under Xvfb on both ways to the screen (wall time against
-// the paced length, CPU over the show and over the spiral's build-up, peak memory), the held final
+// the paced length, CPU over the show and over the spiral's build-up, peak memory), the monitor
+// look's CPU beside the sharp picture's in the window and full screen, the held final
 // screen's CPU, the exhibition loop's memory over three plays, and an in-process front end whose
 // every picture takes 30 ms.
 #include <benchmark/benchmark.h>
@@ -265,6 +266,61 @@ BENCHMARK_CAPTURE(BM_WindowShow, software_crt, "software", true)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_WindowShow, gpu_crt, "gpu", true)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The monitor look's cost in the window over a whole show, on the surface path: the sharp picture
+// and the look one after the other, two pairs in one run, at 1280x960 (a window on a 1600x1200
+// screen) and full screen on a 1920x1080 screen under openbox (the exhibition loop, over its first
+// play). CPU of all threads; `ratio` is the look's over the sharp picture's, the mean of the pairs.
+void BM_WindowLookCost(benchmark::State& state, const char* screen, bool full_screen) {
+  ShowFolder folder;
+  const Timeline timeline(folder.path(), kDefaultSpeed);
+  // One whole show's CPU in seconds, or nothing if it did not run through.
+  const auto show_cpu = [&](const Xvfb& x, bool crt) -> std::optional<double> {
+    OutroRun outro = window_run(x, folder.path(), "software", full_screen ? "OUTRO_LOOP=1" : "OUTRO_HOLD=0", crt);
+    if (!outro.started()) return std::nullopt;
+    if (!full_screen) {
+      while (!outro.ended_within(50ms)) {
+      }
+      if (outro.exit_status != 0) return std::nullopt;
+      return seconds_of(outro.total_cpu);
+    }
+    while (outro.since_start() < timeline.length) {
+      if (outro.ended_within(10ms)) return std::nullopt;
+    }
+    const std::optional<Nanos> cpu = outro.cpu();
+    outro.terminate();
+    if (!cpu) return std::nullopt;
+    return seconds_of(*cpu);
+  };
+  for (auto _ : state) {
+    Xvfb x(screen);
+    if (x.display().empty()) return state.SkipWithError("Xvfb did not start");
+    testing::TempFolder scratch;
+    std::optional<WindowManager> wm;
+    if (full_screen && !wm.emplace(x, scratch.path()).ready()) return state.SkipWithError("openbox did not start");
+    double sharp = 0, crt = 0, ratios = 0;
+    constexpr int kPairs = 2;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      const std::optional<double> sharp_s = show_cpu(x, false), crt_s = show_cpu(x, true);
+      if (!sharp_s || !crt_s) return state.SkipWithError("the show did not run through");
+      sharp += *sharp_s;
+      crt += *crt_s;
+      ratios += *crt_s / *sharp_s;
+    }
+    state.counters["sharp_cpu_s"] = sharp / kPairs;
+    state.counters["crt_cpu_s"] = crt / kPairs;
+    state.counters["ratio"] = ratios / kPairs;
+    state.counters["paced_s"] = seconds_of(timeline.length);
+  }
+}
+BENCHMARK_CAPTURE(BM_WindowLookCost, window_1280x960, "1600x1200x24", false)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_WindowLookCost, full_screen_1920x1080, "1920x1080x24", true)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // What a process has used, as seen from outside: utime + stime of /proc/PID/stat (clock ticks,
 // the figure a user reads), the scheduler's nanoseconds of all threads, and the sleeps each thread

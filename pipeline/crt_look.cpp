@@ -26,6 +26,22 @@ PixelRect united(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(a.x + a.width, b.x + b.width) - x0, std::max(a.y + a.height, b.y + b.height) - y0};
 }
 
+// The first byte at which a and b differ (n if none), and the end of the last (0 if none): blocks
+// of 64 bytes by memcmp, then byte by byte within the block.
+constexpr std::size_t kBlock = 64;
+std::size_t first_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a + i, b + i, kBlock) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+std::size_t end_of_differences(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t end = n;
+  while (end >= kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
+  while (end > 0 && a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
 }  // namespace
 
 std::unique_ptr<PictureLook> screen_look(bool crt) {
@@ -60,26 +76,39 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
     taken_ = true;
     return {0, 0, width, height};
   }
+  // A frame a little before the last one (a face's own later redraw) is the same moment. Once every
+  // phosphor's afterglow has ended (from about 9 ms on), the light is the picture's: no fading step.
+  const std::array<std::uint32_t, 3> factors = afterglow_factors(phosphors_, at - at_);
+  const bool time_passed = at > at_;
+  const bool ended = time_passed && factors == std::array<std::uint32_t, 3>{};
+  at_ = std::max(at, at_);
   // The picture's changes: the rows that differ, between their first and last differing columns.
   const PixelRect within = compared.value_or(PixelRect{0, 0, width, height});
+  const int from_x = std::max(within.x, 0), to_x = std::min(within.x + within.width, width);
   PixelRect changed;
-  for (int y = std::max(within.y, 0); y < std::min(within.y + within.height, height); ++y) {
+  for (int y = std::max(within.y, 0); y < std::min(within.y + within.height, height) && from_x < to_x; ++y) {
     const Rgb8* now = rgb.data() + static_cast<std::size_t>(y) * width;
     Rgb8* held = picture_.data() + static_cast<std::size_t>(y) * width;
     static_assert(sizeof(Rgb8) == 3);  // rows compare as bytes
-    if (std::memcmp(now, held, sizeof(Rgb8) * static_cast<std::size_t>(width)) == 0) continue;
-    int x0 = 0, x1 = width;
-    while (now[x0] == held[x0]) ++x0;
-    while (now[x1 - 1] == held[x1 - 1]) --x1;
+    const auto* a = reinterpret_cast<const std::uint8_t*>(now + from_x);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(held + from_x);
+    const std::size_t bytes = sizeof(Rgb8) * static_cast<std::size_t>(to_x - from_x);
+    const std::size_t first = first_difference(a, b, bytes);
+    if (first == bytes) continue;
+    const int x0 = from_x + static_cast<int>(first / 3);
+    const int x1 = from_x + static_cast<int>((end_of_differences(a, b, bytes) + 2) / 3);
     std::copy(now + x0, now + x1, held + x0);
     const std::size_t row = static_cast<std::size_t>(y) * width;
     decode(row + x0, row + x1);
+    if (ended) copy_light(y, x0, x1);
     changed = united(changed, {x0, y, x1 - x0, 1});
   }
-  // A frame a little before the last one (a face's own later redraw) is the same moment.
-  const std::array<std::uint32_t, 3> factors = afterglow_factors(phosphors_, at - at_);
-  const bool time_passed = at > at_;
-  at_ = std::max(at, at_);
+  if (ended) {
+    for (int y = fading_.y; y < fading_.y + fading_.height; ++y) copy_light(y, fading_.x, fading_.x + fading_.width);
+    const PixelRect update = united(changed, fading_);
+    fading_ = {};
+    return update;
+  }
   const PixelRect update = time_passed ? united(changed, fading_) : changed;
   PixelRect still_fading;
   for (int y = update.y; y < update.y + update.height; ++y) {
@@ -91,6 +120,11 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
   }
   fading_ = time_passed ? still_fading : united(still_fading, fading_);
   return update;
+}
+
+void CrtLook::copy_light(int y, int x0, int x1) {
+  const std::size_t from = 3 * (static_cast<std::size_t>(y) * width_ + x0), to = from + 3 * (x1 - x0);
+  std::copy(light_now_.begin() + from, light_now_.begin() + to, glow_.begin() + from);
 }
 
 void CrtLook::prepare_output(int width, int height) {
@@ -178,9 +212,16 @@ PixelRect CrtLook::reach_of(PixelRect native, int width, int height) {
   return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
 }
 
-void CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light) const {
+bool CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light) const {
   const std::uint16_t* source = glow_.data() + 3 * static_cast<std::size_t>(native_row) * width_;
   const int taps = columns_.taps();
+  // The native columns these output columns take: when all are dark, so is the row.
+  std::uint16_t lit = 0;
+  for (int i = 3 * columns_.first(x0); i < 3 * (columns_.first(x1 - 1) + taps); ++i) lit |= source[i];
+  if (lit == 0) {
+    std::fill(light, light + 3 * static_cast<std::size_t>(x1 - x0), std::int16_t{0});
+    return false;
+  }
   constexpr std::int32_t kRound = ColumnTaps::kOne / 2;
   std::int16_t* e = light;
   if (taps == 2) {
@@ -203,6 +244,7 @@ void CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light) co
       }
     }
   }
+  return true;
 }
 
 const std::int16_t* CrtLook::filtered_row(int native_row, int x0, int x1) {
@@ -210,11 +252,25 @@ const std::int16_t* CrtLook::filtered_row(int native_row, int x0, int x1) {
   const std::size_t slot = static_cast<std::size_t>(native_row) % slot_row_.size();
   std::int16_t* light = slots_.data() + slot * samples;
   if (slot_row_[slot] != native_row) {
-    filter_row(native_row, x0, x1, light);
+    slot_lit_[slot] = filter_row(native_row, x0, x1, light);
     slot_row_[slot] = native_row;
   }
-  return light;
+  return slot_lit_[slot] ? light : nullptr;
 }
+
+namespace {
+
+// One tap's light for filtered light e: its weight for e, dark + bright_extra * e (in 16 bits: the
+// high half of 2 * bright_extra * e), times e.
+struct TapLight {
+  explicit TapLight(const BeamTap& tap) : dark(tap.dark), extra2(static_cast<std::int16_t>(2 * tap.bright_extra)) {}
+  std::int32_t operator()(std::int16_t e) const {
+    return static_cast<std::int16_t>(dark + ((extra2 * e) >> 16)) * std::int32_t{e};
+  }
+  std::int16_t dark, extra2;
+};
+
+}  // namespace
 
 void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage& target) {
   prepare_output(place.width, place.height);
@@ -225,44 +281,81 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
   const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
   slots_.resize(slot_row_.size() * samples);
   std::fill(slot_row_.begin(), slot_row_.end(), -1);
+  slot_lit_.assign(slot_row_.size(), false);
   sums_.resize(samples);
   linear_.resize(samples);
+  // The shadow mask's factor for each sample, by its column's parity from the place's corner.
+  if (mask_) {
+    mask_row_.resize(samples);
+    for (std::size_t i = 0; i < samples; ++i) mask_row_[i] = static_cast<std::int16_t>(kMask[(x0 + i / 3) & 1][i % 3]);
+  }
   const int bytes = target.format.bytes_per_pixel();
+  std::vector<TapLight> lit_taps;
+  std::vector<const std::int16_t*> lit_rows;
   for (int y = y0; y < y1; ++y) {
-    std::int32_t* sums = sums_.data();
+    std::uint8_t* out = target.row(place.y + y) + static_cast<std::ptrdiff_t>(place.x + x0) * bytes;
+    // The taps whose filtered rows have light; without any the row is black.
+    lit_taps.clear();
+    lit_rows.clear();
     const BeamTap* taps = rows_.taps(y);
     for (int k = 0; k < rows_.tap_count(y); ++k) {
-      const std::int16_t* light = filtered_row(taps[k].row, x0, x1);
-      // The tap's weight for light E is dark + bright_extra * E (in 16 bits: the high half of
-      // 2 * bright_extra * E), and its light that weight times E.
-      const std::int16_t dark = taps[k].dark;
-      const std::int16_t extra2 = static_cast<std::int16_t>(2 * taps[k].bright_extra);
-      const auto weight = [&](std::int16_t e) { return static_cast<std::int16_t>(dark + ((extra2 * e) >> 16)); };
-      if (k == 0) {
-        for (std::size_t i = 0; i < samples; ++i) sums[i] = weight(light[i]) * light[i];
-      } else {
-        for (std::size_t i = 0; i < samples; ++i) sums[i] += weight(light[i]) * light[i];
+      if (const std::int16_t* light = filtered_row(taps[k].row, x0, x1)) {
+        lit_taps.emplace_back(taps[k]);
+        lit_rows.push_back(light);
       }
     }
-    if (rows_.tap_count(y) == 0) std::fill(sums, sums + samples, 0);
-    // Linear light, shadow mask, clipped to white: every value from white up encodes as 255. No
-    // tap gives negative light (dark >= 0, dark + bright_extra >= 0, E^2 <= E).
+    if (lit_taps.empty()) {
+      write_black(x1 - x0, target.format, out);
+      continue;
+    }
+    // Linear light in the beam's units, then shadow mask and clipped to white: every value from
+    // white up encodes as 255. No tap gives negative light (dark >= 0, dark + bright_extra >= 0,
+    // E^2 <= E). One or two taps (most rows) in one pass.
     std::uint16_t* linear = linear_.data();
-    if (mask_) {
-      for (int x = x0, i = 0; x < x1; ++x) {
-        for (int c = 0; c < 3; ++c, ++i) {
-          const int masked = (((sums[i] + kHalf) >> 13) * kMask[x & 1][c] + kHalf) >> 13;
-          linear[i] = static_cast<std::uint16_t>(std::min(masked, kLinearWhite));
+    const auto finish = [&](auto light_of) {
+      if (mask_) {
+        const std::int16_t* mask = mask_row_.data();
+        for (std::size_t i = 0; i < samples; ++i) {
+          const std::int32_t masked = (((light_of(i) + kHalf) >> 13) * mask[i] + kHalf) >> 13;
+          linear[i] = static_cast<std::uint16_t>(std::min(masked, std::int32_t{kLinearWhite}));
+        }
+      } else {
+        for (std::size_t i = 0; i < samples; ++i) {
+          linear[i] = static_cast<std::uint16_t>(std::min((light_of(i) + kHalf) >> 13, std::int32_t{kLinearWhite}));
         }
       }
+    };
+    if (lit_taps.size() == 1) {
+      const TapLight a = lit_taps[0];
+      const std::int16_t* la = lit_rows[0];
+      finish([&](std::size_t i) { return a(la[i]); });
+    } else if (lit_taps.size() == 2) {
+      const TapLight a = lit_taps[0], b = lit_taps[1];
+      const std::int16_t *la = lit_rows[0], *lb = lit_rows[1];
+      finish([&](std::size_t i) { return a(la[i]) + b(lb[i]); });
     } else {
-      for (std::size_t i = 0; i < samples; ++i) {
-        linear[i] = static_cast<std::uint16_t>(std::min((sums[i] + kHalf) >> 13, kLinearWhite));
+      std::int32_t* sums = sums_.data();
+      for (std::size_t k = 0; k < lit_taps.size(); ++k) {
+        const TapLight tap = lit_taps[k];
+        const std::int16_t* light = lit_rows[k];
+        if (k == 0) {
+          for (std::size_t i = 0; i < samples; ++i) sums[i] = tap(light[i]);
+        } else {
+          for (std::size_t i = 0; i < samples; ++i) sums[i] += tap(light[i]);
+        }
       }
+      finish([&](std::size_t i) { return sums[i]; });
     }
-    write_row(linear_.data(), x1 - x0, target.format,
-              target.row(place.y + y) + static_cast<std::ptrdiff_t>(place.x + x0) * bytes);
+    write_row(linear, x1 - x0, target.format, out);
   }
+}
+
+void CrtLook::write_black(int count, const PixelFormat& format, std::uint8_t* out) {
+  if (format.layout != PixelLayout::packed32) {  // rgb24
+    std::memset(out, 0, 3 * static_cast<std::size_t>(count));
+    return;
+  }
+  for (int x = 0; x < count; ++x, out += 4) std::memcpy(out, &format.fill, 4);
 }
 
 void CrtLook::write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const {

@@ -59,8 +59,13 @@ class CrtLook final : public PictureLook {
 
  private:
   void prepare_output(int width, int height);
-  void filter_row(int native_row, int x0, int x1, std::int16_t* light) const;
+  // glow_ = light_now_ over columns [x0, x1) of native row y: the afterglow there has ended.
+  void copy_light(int y, int x0, int x1);
+  // Native row `native_row` spread over output columns [x0, x1) into `light`; whether any is lit.
+  bool filter_row(int native_row, int x0, int x1, std::int16_t* light) const;
+  // The same from the ring of slots, filtered once per drawing; nullptr where the row is dark.
   const std::int16_t* filtered_row(int native_row, int x0, int x1);
+  static void write_black(int count, const PixelFormat& format, std::uint8_t* out);
   void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
 
   LightTables light_;
@@ -87,8 +92,10 @@ class CrtLook final : public PictureLook {
   // Filtered native rows over the columns being drawn, a ring of slots.
   std::vector<std::int16_t> slots_;
   std::vector<int> slot_row_;
+  std::vector<char> slot_lit_;
   std::vector<std::int32_t> sums_;     // one output row's light, in the beam's units
   std::vector<std::uint16_t> linear_;  // and clipped, in linear light
+  std::vector<std::int16_t> mask_row_;  // the shadow mask's factor for each sample of a row
 };
 
 }  // namespace outro

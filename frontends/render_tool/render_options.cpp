@@ -176,7 +176,8 @@ Frames:
                      nearest neighbour, as a 4:3 monitor shows it
   --crt              the monitor look instead of sharp pixels: the mode's scanlines (400, or 480
                      in 640x480), a beam that widens with brightness, a shadow mask from 1920
-                     pixels wide and the phosphors' afterglow (20 ms); frames are then RGB PNGs
+                     pixels wide and the phosphors' afterglow (red to a tenth in 1.5 ms, green
+                     and blue in 0.1 ms); frames are then RGB PNGs
 
 The show:
   --start-ticks N    timer ticks since midnight at the start, 0 to )" +
