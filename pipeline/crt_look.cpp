@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <type_traits>
 
 #include "pipeline/nearest_look.h"
@@ -24,22 +27,6 @@ PixelRect united(const PixelRect& a, const PixelRect& b) {
   if (b.empty()) return a;
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   return {x0, y0, std::max(a.x + a.width, b.x + b.width) - x0, std::max(a.y + a.height, b.y + b.height) - y0};
-}
-
-// The first byte at which a and b differ (n if none), and the end of the last (0 if none): blocks
-// of 64 bytes by memcmp, then byte by byte within the block.
-constexpr std::size_t kBlock = 64;
-std::size_t first_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-  std::size_t i = 0;
-  while (i + kBlock <= n && std::memcmp(a + i, b + i, kBlock) == 0) i += kBlock;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-std::size_t end_of_differences(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-  std::size_t end = n;
-  while (end >= kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
-  while (end > 0 && a[end - 1] == b[end - 1]) --end;
-  return end;
 }
 
 }  // namespace
@@ -74,6 +61,9 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
     fading_ = {};
     at_ = at;
     taken_ = true;
+    chunk_ = std::max(16, (width + 63) / 64);
+    stale_.assign(static_cast<std::size_t>(height), ~std::uint64_t{0});
+    row_lit_.assign(static_cast<std::size_t>(height), false);
     return {0, 0, width, height};
   }
   // A frame a little before the last one (a face's own later redraw) is the same moment. Once every
@@ -82,26 +72,25 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
   const bool time_passed = at > at_;
   const bool ended = time_passed && factors == std::array<std::uint32_t, 3>{};
   at_ = std::max(at, at_);
-  // The picture's changes: the rows that differ, between their first and last differing columns.
+  // The picture's changes, chunk by chunk of each row.
   const PixelRect within = compared.value_or(PixelRect{0, 0, width, height});
   const int from_x = std::max(within.x, 0), to_x = std::min(within.x + within.width, width);
   PixelRect changed;
   for (int y = std::max(within.y, 0); y < std::min(within.y + within.height, height) && from_x < to_x; ++y) {
-    const Rgb8* now = rgb.data() + static_cast<std::size_t>(y) * width;
-    Rgb8* held = picture_.data() + static_cast<std::size_t>(y) * width;
-    static_assert(sizeof(Rgb8) == 3);  // rows compare as bytes
-    const auto* a = reinterpret_cast<const std::uint8_t*>(now + from_x);
-    const auto* b = reinterpret_cast<const std::uint8_t*>(held + from_x);
-    const std::size_t bytes = sizeof(Rgb8) * static_cast<std::size_t>(to_x - from_x);
-    const std::size_t first = first_difference(a, b, bytes);
-    if (first == bytes) continue;
-    const int x0 = from_x + static_cast<int>(first / 3);
-    const int x1 = from_x + static_cast<int>((end_of_differences(a, b, bytes) + 2) / 3);
-    std::copy(now + x0, now + x1, held + x0);
     const std::size_t row = static_cast<std::size_t>(y) * width;
-    decode(row + x0, row + x1);
-    if (ended) copy_light(y, x0, x1);
-    changed = united(changed, {x0, y, x1 - x0, 1});
+    const Rgb8* now = rgb.data() + row;
+    Rgb8* held = picture_.data() + row;
+    int row_x0 = to_x, row_x1 = from_x;
+    for (int chunk = from_x - from_x % chunk_; chunk < to_x; chunk += chunk_) {
+      const int x0 = std::max(chunk, from_x), x1 = std::min(chunk + chunk_, to_x);
+      if (std::memcmp(now + x0, held + x0, sizeof(Rgb8) * static_cast<std::size_t>(x1 - x0)) == 0) continue;
+      std::copy(now + x0, now + x1, held + x0);
+      decode(row + x0, row + x1);
+      if (ended) copy_light(y, x0, x1);
+      row_x0 = std::min(row_x0, x0);
+      row_x1 = std::max(row_x1, x1);
+    }
+    if (row_x0 < row_x1) changed = united(changed, {row_x0, y, row_x1 - row_x0, 1});
   }
   if (ended) {
     for (int y = fading_.y; y < fading_.y + fading_.height; ++y) copy_light(y, fading_.x, fading_.x + fading_.width);
@@ -112,6 +101,7 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
   const PixelRect update = time_passed ? united(changed, fading_) : changed;
   PixelRect still_fading;
   for (int y = update.y; y < update.y + update.height; ++y) {
+    mark_stale(y, update.x, update.x + update.width);
     const std::size_t at_row = 3 * (static_cast<std::size_t>(y) * width + update.x);
     if (fade_afterglow(glow_.data() + at_row, light_now_.data() + at_row, static_cast<std::size_t>(update.width),
                        factors)) {
@@ -125,6 +115,13 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
 void CrtLook::copy_light(int y, int x0, int x1) {
   const std::size_t from = 3 * (static_cast<std::size_t>(y) * width_ + x0), to = from + 3 * (x1 - x0);
   std::copy(light_now_.begin() + from, light_now_.begin() + to, glow_.begin() + from);
+  mark_stale(y, x0, x1);
+}
+
+void CrtLook::mark_stale(int y, int x0, int x1) {
+  const int first = x0 / chunk_, last = (x1 - 1) / chunk_;
+  const std::uint64_t from_first = ~std::uint64_t{0} << first;
+  stale_[static_cast<std::size_t>(y)] |= last == 63 ? from_first : from_first & ~(~std::uint64_t{0} << (last + 1));
 }
 
 void CrtLook::prepare_output(int width, int height) {
@@ -147,7 +144,21 @@ void CrtLook::prepare_output(int width, int height) {
                            {3 * columns_.first(x), columns_.weights(x)[0], columns_.weights(x)[1]});
     }
   }
-  slot_row_.assign(static_cast<std::size_t>(rows_.most_taps() + 1), -1);
+  // The filtered rows, all to be filtered again; the output columns that read each native column
+  // (none: the next read column's first reader, the last read one's end), non-decreasing.
+  filtered_.assign(static_cast<std::size_t>(height_) * width * 3, 0);
+  std::fill(stale_.begin(), stale_.end(), ~std::uint64_t{0});
+  readers_first_.assign(static_cast<std::size_t>(width_), width);
+  readers_end_.assign(static_cast<std::size_t>(width_), 0);
+  for (int x = 0; x < width; ++x) {
+    for (int t = 0; t < columns_.taps(); ++t) {
+      const std::size_t j = static_cast<std::size_t>(columns_.first(x) + t);
+      readers_first_[j] = std::min(readers_first_[j], x);
+      readers_end_[j] = std::max(readers_end_[j], x + 1);
+    }
+  }
+  for (int j = width_ - 2; j >= 0; --j) readers_first_[j] = std::min(readers_first_[j], readers_first_[j + 1]);
+  for (int j = 1; j < width_; ++j) readers_end_[j] = std::max(readers_end_[j], readers_end_[j - 1]);
 
   // The reach: how far the output pixels a native row or column lights lie past those that show
   // it when sharp (the native pixel under each output pixel's centre).
@@ -247,15 +258,27 @@ bool CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light) co
   return true;
 }
 
-const std::int16_t* CrtLook::filtered_row(int native_row, int x0, int x1) {
-  const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
-  const std::size_t slot = static_cast<std::size_t>(native_row) % slot_row_.size();
-  std::int16_t* light = slots_.data() + slot * samples;
-  if (slot_row_[slot] != native_row) {
-    slot_lit_[slot] = filter_row(native_row, x0, x1, light);
-    slot_row_[slot] = native_row;
+const std::int16_t* CrtLook::filtered_row(int native_row) {
+  const std::size_t y = static_cast<std::size_t>(native_row);
+  std::int16_t* row = filtered_.data() + y * static_cast<std::size_t>(output_width_) * 3;
+  if (stale_[y] != 0) {
+    // Each run of stale chunks, by the output columns that read it.
+    for (int chunk = 0; chunk * chunk_ < width_;) {
+      if ((stale_[y] >> chunk & 1) == 0) {
+        ++chunk;
+        continue;
+      }
+      const int first = chunk;
+      while (chunk < 64 && (stale_[y] >> chunk & 1) != 0) ++chunk;
+      const int x0 = readers_first_[static_cast<std::size_t>(first * chunk_)];
+      const int x1 = readers_end_[static_cast<std::size_t>(std::min(chunk * chunk_, width_) - 1)];
+      if (x0 < x1) filter_row(native_row, x0, x1, row + 3 * static_cast<std::size_t>(x0));
+    }
+    const std::uint16_t* glow = glow_.data() + 3 * y * static_cast<std::size_t>(width_);
+    row_lit_[y] = std::any_of(glow, glow + 3 * width_, [](std::uint16_t v) { return v != 0; });
+    stale_[y] = 0;
   }
-  return slot_lit_[slot] ? light : nullptr;
+  return row_lit_[y] ? row : nullptr;
 }
 
 namespace {
@@ -270,6 +293,37 @@ struct TapLight {
   std::int16_t dark, extra2;
 };
 
+// The light of one or two taps (`count`) over `samples` values, clipped to white: the same
+// arithmetic as TapLight, eight values at a time where SSE2 is there (a saturating pack is the
+// minimum with white, kLinearWhite being the largest 16-bit value and light never negative).
+void light_of_taps(const TapLight* taps, const std::int16_t* const* rows, std::size_t count, std::size_t samples,
+                   std::uint16_t* linear) {
+  static_assert(kLinearWhite == INT16_MAX);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i half = _mm_set1_epi32(kHalf);
+  const auto tap_products = [&](std::size_t k, std::size_t at, __m128i& low, __m128i& high) {
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + at));
+    const __m128i weight =
+        _mm_add_epi16(_mm_set1_epi16(taps[k].dark), _mm_mulhi_epi16(_mm_set1_epi16(taps[k].extra2), e));
+    const __m128i product_low = _mm_mullo_epi16(weight, e), product_high = _mm_mulhi_epi16(weight, e);
+    low = _mm_add_epi32(low, _mm_unpacklo_epi16(product_low, product_high));
+    high = _mm_add_epi32(high, _mm_unpackhi_epi16(product_low, product_high));
+  };
+  for (; i + 8 <= samples; i += 8) {
+    __m128i low = half, high = half;
+    tap_products(0, i, low, high);
+    if (count == 2) tap_products(1, i, low, high);
+    const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(low, 13), _mm_srai_epi32(high, 13));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(linear + i), packed);
+  }
+#endif
+  for (; i < samples; ++i) {
+    const std::int32_t sum = taps[0](rows[0][i]) + (count == 2 ? taps[1](rows[1][i]) : 0);
+    linear[i] = static_cast<std::uint16_t>(std::min((sum + kHalf) >> 13, std::int32_t{kLinearWhite}));
+  }
+}
+
 }  // namespace
 
 void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage& target) {
@@ -279,9 +333,6 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
   const int y0 = std::max(region.y - place.y, 0), y1 = std::min(region.y + region.height - place.y, place.height);
   if (x1 <= x0 || y1 <= y0) return;
   const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
-  slots_.resize(slot_row_.size() * samples);
-  std::fill(slot_row_.begin(), slot_row_.end(), -1);
-  slot_lit_.assign(slot_row_.size(), false);
   sums_.resize(samples);
   linear_.resize(samples);
   // The shadow mask's factor for each sample, by its column's parity from the place's corner.
@@ -299,9 +350,9 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
     lit_rows.clear();
     const BeamTap* taps = rows_.taps(y);
     for (int k = 0; k < rows_.tap_count(y); ++k) {
-      if (const std::int16_t* light = filtered_row(taps[k].row, x0, x1)) {
+      if (const std::int16_t* light = filtered_row(taps[k].row)) {
         lit_taps.emplace_back(taps[k]);
-        lit_rows.push_back(light);
+        lit_rows.push_back(light + 3 * static_cast<std::size_t>(x0));
       }
     }
     if (lit_taps.empty()) {
@@ -325,7 +376,9 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
         }
       }
     };
-    if (lit_taps.size() == 1) {
+    if (lit_taps.size() <= 2 && !mask_) {
+      light_of_taps(lit_taps.data(), lit_rows.data(), lit_taps.size(), samples, linear);
+    } else if (lit_taps.size() == 1) {
       const TapLight a = lit_taps[0];
       const std::int16_t* la = lit_rows[0];
       finish([&](std::size_t i) { return a(la[i]); });

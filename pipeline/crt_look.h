@@ -63,8 +63,11 @@ class CrtLook final : public PictureLook {
   void copy_light(int y, int x0, int x1);
   // Native row `native_row` spread over output columns [x0, x1) into `light`; whether any is lit.
   bool filter_row(int native_row, int x0, int x1, std::int16_t* light) const;
-  // The same from the ring of slots, filtered once per drawing; nullptr where the row is dark.
-  const std::int16_t* filtered_row(int native_row, int x0, int x1);
+  // Native row `native_row` over all output columns, filtered again where its light changed;
+  // nullptr where all of the row is dark.
+  const std::int16_t* filtered_row(int native_row);
+  // Native row y's light changed over columns [x0, x1): the filtered row is stale there.
+  void mark_stale(int y, int x0, int x1);
   static void write_black(int count, const PixelFormat& format, std::uint8_t* out);
   void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
 
@@ -89,10 +92,14 @@ class CrtLook final : public PictureLook {
   std::vector<std::int32_t> column_pairs_;  // with two taps a column: its first sample and weights, together
   int reach_px_ = 0;
 
-  // Filtered native rows over the columns being drawn, a ring of slots.
-  std::vector<std::int16_t> slots_;
-  std::vector<int> slot_row_;
-  std::vector<char> slot_lit_;
+  // Every native row spread over the output's columns, kept from frame to frame: a row is filtered
+  // again only where its light changed, chunk by chunk of chunk_ native columns (bit c of stale_:
+  // chunk c changed), by the output columns that read those (readers_first_, readers_end_).
+  std::vector<std::int16_t> filtered_;  // native rows x output columns x 3
+  int chunk_ = 16;                      // at most 64 chunks a row
+  std::vector<std::uint64_t> stale_;
+  std::vector<char> row_lit_;  // whether any of the native row's light is above 0
+  std::vector<int> readers_first_, readers_end_;
   std::vector<std::int32_t> sums_;     // one output row's light, in the beam's units
   std::vector<std::uint16_t> linear_;  // and clipped, in linear light
   std::vector<std::int16_t> mask_row_;  // the shadow mask's factor for each sample of a row

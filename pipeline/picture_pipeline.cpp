@@ -6,6 +6,7 @@
 
 #include "pipeline/nearest_look.h"
 #include "pipeline/palette_expansion.h"
+#include "pipeline/rect_union.h"
 #include "platform/monitor.h"
 
 namespace outro {
@@ -161,19 +162,9 @@ void PicturePipeline::draw_changes(const PictureFrame& frame, const OutputImage&
     if (x0 >= x1 || y0 >= y1) continue;
     drawn_.push_back({place_.x + x0, place_.y + y0, x1 - x0, y1 - y0});
   }
-  // Regions that the reach made overlap are drawn as one (their light is drawn once, and the look
-  // filters the rows they share once); regions that only touch stay apart.
-  for (std::size_t i = 0; i < drawn_.size(); ++i) {
-    for (std::size_t j = i + 1; j < drawn_.size(); ++j) {
-      const PixelRect& a = drawn_[i];
-      const PixelRect& b = drawn_[j];
-      if (a.x >= b.x + b.width || b.x >= a.x + a.width || a.y >= b.y + b.height || b.y >= a.y + a.height) continue;
-      const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-      drawn_[i] = {x0, y0, std::max(a.x + a.width, b.x + b.width) - x0, std::max(a.y + a.height, b.y + b.height) - y0};
-      drawn_.erase(drawn_.begin() + static_cast<std::ptrdiff_t>(j));
-      j = i;  // the grown region may overlap regions already passed
-    }
-  }
+  // Regions that the reach made overlap are drawn as disjoint parts of their union: every pixel
+  // once, and none outside them.
+  make_disjoint(drawn_);
   for (const PixelRect& region : drawn_) look_->draw(source, place_, region, target);
 }
 
