@@ -100,8 +100,8 @@ class CrtLook final : public PictureLook {
   std::vector<std::uint64_t> stale_;
   std::vector<char> row_lit_;  // whether any of the native row's light is above 0
   std::vector<int> readers_first_, readers_end_;
-  std::vector<std::int32_t> sums_;     // one output row's light, in the beam's units
-  std::vector<std::uint16_t> linear_;  // and clipped, in linear light
+  std::vector<std::int32_t> sums_;      // one output row's light, in the beam's units
+  std::vector<std::uint16_t> linear_;   // and clipped, in linear light
   std::vector<std::int16_t> mask_row_;  // the shadow mask's factor for each sample of a row
 };
 
