@@ -293,15 +293,17 @@ struct TapLight {
   std::int16_t dark, extra2;
 };
 
-// The light of one or two taps (`count`) over `samples` values, clipped to white: the same
-// arithmetic as TapLight, eight values at a time where SSE2 is there (a saturating pack is the
-// minimum with white, kLinearWhite being the largest 16-bit value and light never negative).
-void light_of_taps(const TapLight* taps, const std::int16_t* const* rows, std::size_t count, std::size_t samples,
-                   std::uint16_t* linear) {
-  static_assert(kLinearWhite == INT16_MAX);
+// The light of one or two taps (`count`) over `samples` values, through the shadow mask's factors
+// where `mask` is given, clipped to white: the same arithmetic as TapLight, eight values at a time
+// where SSE2 is there (a saturating pack is the minimum with white, kLinearWhite being the largest
+// 16-bit value and light never negative; before the mask, light from 65535 up clips with either
+// factor, so it is taken to 16 bits unsigned there).
+void light_of_taps(const TapLight* taps, const std::int16_t* const* rows, std::size_t count, const std::int16_t* mask,
+                   std::size_t samples, std::uint16_t* linear) {
+  static_assert(kLinearWhite == INT16_MAX && (kMaskLow * 65535 + kHalf) >> 13 > kLinearWhite);
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i half = _mm_set1_epi32(kHalf);
+  const __m128i half = _mm_set1_epi32(kHalf), sign = _mm_set1_epi16(INT16_MIN);
   const auto tap_products = [&](std::size_t k, std::size_t at, __m128i& low, __m128i& high) {
     const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + at));
     const __m128i weight =
@@ -314,13 +316,25 @@ void light_of_taps(const TapLight* taps, const std::int16_t* const* rows, std::s
     __m128i low = half, high = half;
     tap_products(0, i, low, high);
     if (count == 2) tap_products(1, i, low, high);
-    const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(low, 13), _mm_srai_epi32(high, 13));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(linear + i), packed);
+    low = _mm_srai_epi32(low, 13);
+    high = _mm_srai_epi32(high, 13);
+    if (mask) {
+      // Light to 16 bits unsigned (saturated), times the factor, rounded, back to 16 bits signed.
+      const __m128i bias = _mm_set1_epi32(-INT16_MIN);
+      const __m128i level = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(low, bias), _mm_sub_epi32(high, bias)), sign);
+      const __m128i factor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+      const __m128i product_low = _mm_mullo_epi16(level, factor), product_high = _mm_mulhi_epu16(level, factor);
+      low = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(product_low, product_high), half), 13);
+      high = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(product_low, product_high), half), 13);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(linear + i), _mm_packs_epi32(low, high));
   }
 #endif
   for (; i < samples; ++i) {
     const std::int32_t sum = taps[0](rows[0][i]) + (count == 2 ? taps[1](rows[1][i]) : 0);
-    linear[i] = static_cast<std::uint16_t>(std::min((sum + kHalf) >> 13, std::int32_t{kLinearWhite}));
+    std::int32_t level = (sum + kHalf) >> 13;
+    if (mask) level = (level * mask[i] + kHalf) >> 13;
+    linear[i] = static_cast<std::uint16_t>(std::min(level, std::int32_t{kLinearWhite}));
   }
 }
 
@@ -376,8 +390,9 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
         }
       }
     };
-    if (lit_taps.size() <= 2 && !mask_) {
-      light_of_taps(lit_taps.data(), lit_rows.data(), lit_taps.size(), samples, linear);
+    if (lit_taps.size() <= 2) {
+      light_of_taps(lit_taps.data(), lit_rows.data(), lit_taps.size(), mask_ ? mask_row_.data() : nullptr, samples,
+                    linear);
     } else if (lit_taps.size() == 1) {
       const TapLight a = lit_taps[0];
       const std::int16_t* la = lit_rows[0];
