@@ -387,6 +387,12 @@ TEST_P(TerminalAsked, GraphicsAndCellSizeAreWhatTheTerminalAnswersBeforeWhatItsT
   const bool sixel = std::regex_search(run.output, std::regex("\x1bP[0-9;]*q"));
   const bool kitty = run.output.find("\x1b_Ga=T") != std::string::npos;
   EXPECT_EQ(sixel, std::string(c.graphics) == "sixel");
+  // Each sixel image begins in black: mlterm fills the rest of its last cells in the background in
+  // force, below an image whose height is not a whole number of cells.
+  const std::regex sixel_start("([^]{5})\x1bP[0-9;]*q");
+  for (auto at = std::sregex_iterator(run.output.begin(), run.output.end(), sixel_start); at != std::sregex_iterator();
+       ++at)
+    EXPECT_EQ((*at)[1].str(), "\x1b[40m");
   EXPECT_EQ(kitty, std::string(c.graphics) == "kitty");
   if (c.symbols_left > 0) {
     // The 4:3 picture's rows, in cells of the size the terminal has (1:2 where nothing says).

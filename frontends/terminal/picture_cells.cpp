@@ -152,7 +152,15 @@ CellRows PictureCells::draw(const IndexedFrame& frame, const TerminalSize& termi
   chafa_canvas_draw_all_pixels(chafa.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, chafa.rgba.pixels().data(), frame.width,
                                frame.height, frame.width * 4);
   GString* printed = chafa_canvas_print(chafa.canvas, chafa.term_info);
-  picture.rows.push_back(std::string(printed->str, printed->len) + "\x1b[0m");
+  // The image's height is a whole number of six-pixel bands, not always of cells: mlterm fills the
+  // rest of its last cells in the background colour in force, which is black here as around it.
+  std::string image;
+  if (chafa.depth != ColourDepth::none) {
+    image = "\x1b[";
+    append_sgr_colour(image, false, Rgb8{0, 0, 0}, chafa.depth);
+    image += 'm';
+  }
+  picture.rows.push_back(image + std::string(printed->str, printed->len) + "\x1b[0m");
   g_string_free(printed, TRUE);
   return picture;
 }
