@@ -110,6 +110,28 @@ TEST(TerminalOnPseudoTerminal, NoSizeIsTakenAsEightyByTwentyFive) {
   EXPECT_EQ(run.output.find("\x1b[26;"), std::string::npos) << "nothing below the 25th row";
 }
 
+TEST(TerminalOnPseudoTerminal, ATerminalNarrowerThanTheTextGetsItsScreensAsPicturesWithANote) {
+  struct Case {
+    winsize size;
+    bool characters;  // the text screens in characters; else pictures, and the note
+  };
+  for (const Case& c : {Case{cells(40, 12), false}, Case{cells(80, 12), true}}) {
+    SCOPED_TRACE(std::to_string(c.size.ws_col) + "x" + std::to_string(c.size.ws_row));
+    const ShowRun run = run_show(c.size, {{"TERM", "xterm-256color"}});
+    EXPECT_EQ(run.status, 0);
+    const std::size_t given_back = run.output.rfind("\x1b[?1049l");
+    ASSERT_NE(given_back, std::string::npos);
+    const std::string drawn = run.output.substr(0, given_back);
+    for (const char* text :
+         {"KORVENT outro for Tremolux 2000...", "Detuning your soundcard for optimal performance..."})
+      EXPECT_EQ(drawn.find(text) != std::string::npos, c.characters) << text;
+    EXPECT_EQ(drawn.find("the text needs 80 columns") != std::string::npos, !c.characters);
+    EXPECT_EQ(std::regex_search(drawn, std::regex("\u2580|\u2584|\u2588")), true) << "no picture";
+    // The final rows stay on the normal screen either way.
+    EXPECT_NE(run.output.find("POWER FAILURE...", given_back), std::string::npos);
+  }
+}
+
 TEST(TerminalOnPseudoTerminal, ATerminalThatStopsReadingNeverHoldsUpTheShowNorItsEnd) {
   // Nothing is read: the terminal's buffer fills within the first screen.
   for (const char* term : {"xterm-256color", "xterm-kitty"}) {

@@ -253,9 +253,14 @@ TEST_F(TerminalShow, APaneResizedThroughOneCellAndBackShowsWhatFits) {
   start();
   ASSERT_TRUE(eventually([&] { return title_at(11); }, kReactionTimeout));
   pane_->resize(1, 1);
-  // The text screen's top left cell, then the graphics screens, in the one cell.
-  EXPECT_TRUE(eventually([&] { return pane_->rows() == std::vector<std::string>{"K"}; }, kReactionTimeout));
-  EXPECT_TRUE(eventually([&] { return pane_->rows() != std::vector<std::string>{"K"}; }, kShowTimeout));
+  // The text screen as a picture of the one cell, the cell being too narrow for its characters:
+  // the note's first letter stands over it.
+  EXPECT_TRUE(eventually(
+      [&] {
+        const std::vector<std::string> cell = pane_->rows(true);
+        return cell.size() == 1 && cell[0].find("\x1b[7mt") != std::string::npos;
+      },
+      kReactionTimeout));
   pane_->resize(100, 40);
   EXPECT_TRUE(rows_seen({std::string(10, ' ') + "WE would really really really like to thank:"}));
   EXPECT_EQ(exit_status(), 0);

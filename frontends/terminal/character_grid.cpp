@@ -54,6 +54,8 @@ CharacterGrid text_mode_grid(const FinishedFrame& frame) {
   return grid;
 }
 
+bool shows_as_characters(const TerminalSize& terminal, int columns) { return terminal.columns >= columns; }
+
 CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset,
                         ColourDepth depth) {
   const int columns = std::min(grid.columns, terminal.columns);

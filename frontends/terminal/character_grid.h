@@ -32,8 +32,14 @@ struct CharacterGrid {
 // keeps the cursor hidden, so none is drawn.
 CharacterGrid text_mode_grid(const FinishedFrame& frame);
 
+// Whether a screen of `columns` characters is drawn in `terminal` as characters: where it has as
+// many columns. A narrower terminal gets the screen as a picture, fitted as the pictures are, so
+// that no column is lost; fewer rows cut off only the bottom ones (the text mode's last row, empty,
+// in the usual 24).
+bool shows_as_characters(const TerminalSize& terminal, int columns);
+
 // The grid as terminal rows in the colours of `depth`, centred when the terminal is large enough;
-// in a smaller terminal the top left part that fits.
+// in a terminal of fewer rows the top rows that fit.
 CellRows character_rows(const CharacterGrid& grid, const TerminalSize& terminal, const TerminalCharset& charset,
                         ColourDepth depth);
 

@@ -26,6 +26,8 @@ constexpr int kCutOffTimeoutMs = 20;
 // A terminal that erases in its own background is painted black with spaces, up to this many
 // cells each way (beyond any real screen's), so that an absurd size costs no more than that.
 constexpr int kMostPaintedColumns = 1024, kMostPaintedRows = 256;
+// On a character screen drawn as a picture in a terminal too narrow for its characters.
+const std::string kNarrowNote = "the text needs " + std::to_string(kTextColumns) + " columns";
 
 Nanos thread_cpu_time() {
   timespec t{};
@@ -150,7 +152,7 @@ void ScreenWriter::take_note(std::string line) {
   std::string out;
   if (escapes_) {
     out = kBeginFrame;
-    append_note(out, shown_size_);
+    append_line(out, shown_size_, note_);
     out += kEndFrame;
   } else {
     out = note_ + "\n";
@@ -158,9 +160,9 @@ void ScreenWriter::take_note(std::string line) {
   write_out(out);
 }
 
-void ScreenWriter::append_note(std::string& out, const TerminalSize& size) const {
-  if (note_.empty()) return;
-  const std::string_view line = std::string_view(note_).substr(0, static_cast<std::size_t>(size.columns));
+void ScreenWriter::append_line(std::string& out, const TerminalSize& size, std::string_view line) const {
+  if (line.empty()) return;
+  line = line.substr(0, static_cast<std::size_t>(size.columns));
   const int left = (size.columns - static_cast<int>(line.size())) / 2 + 1;
   out += "\x1b[" + std::to_string(size.rows) + ';' + std::to_string(left) + "H\x1b[0;7m";
   out += line;
@@ -189,6 +191,11 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
   if (!graphics_shown_) note_.clear();  // the show has seen the break, or goes on after it
   std::optional<CharacterGrid> grid = std::move(job.characters);
   if (!grid) grid = glyphs_.read(job.frame);
+  bool narrow_text = job.narrow_text;
+  if (grid && escapes_ && !shows_as_characters(job.size, grid->columns)) {
+    grid.reset();
+    narrow_text = true;
+  }
   if (!escapes_) {
     if (!grid) {
       log_.forget();
@@ -196,7 +203,7 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
     }
     return log_.lines_for(plain_rows(*grid, charset_));
   }
-  const Shown shown = grid ? Shown::characters : Shown::picture;
+  const Shown shown = grid ? Shown::characters : narrow_text ? Shown::text_picture : Shown::picture;
   const int rows = grid ? grid->rows : 0;
   std::string out(kBeginFrame);
   if (job.clear || shown != shown_ || rows != shown_rows_) {
@@ -225,7 +232,8 @@ std::string ScreenWriter::frame_bytes(ScreenJob& job) {
       grid ? character_rows(*grid, job.size, charset_, colours_) : pictures_.draw(job.frame, job.size, job.graphics),
       out);
   if (out.size() == kBeginFrame.size()) return {};  // nothing the terminal shows has changed
-  append_note(out, job.size);                       // over whatever the rows just written put there
+  // Over whatever the rows just written put there.
+  append_line(out, job.size, !note_.empty() ? std::string_view(note_) : narrow_text ? kNarrowNote : "");
   out += kEndFrame;
   return out;
 }

@@ -29,6 +29,7 @@ struct ScreenJob {
   TerminalSize size;
   PictureKind graphics = PictureKind::symbols;  // the best the terminal has
   bool clear = false;                           // the terminal's contents are unknown (a resize, a stop)
+  bool narrow_text = false;                     // the frame is a text screen too wide for the terminal
   std::optional<CharacterGrid> characters;
   IndexedFrame frame;
 };
@@ -72,7 +73,9 @@ class ScreenWriter {
   void rethrow_failure();
 
  private:
-  enum class Shown { unknown, characters, picture };
+  // What the screen shows; a change clears it (text_picture: a character screen as a picture, with
+  // its note on the bottom row).
+  enum class Shown { unknown, characters, picture, text_picture };
 
   void run();
   void draw(ScreenJob& job);
@@ -80,7 +83,7 @@ class ScreenWriter {
   void write_out(const std::string& bytes);
   void drain_wake_pipe();
   void take_note(std::string line);
-  void append_note(std::string& out, const TerminalSize& size) const;
+  void append_line(std::string& out, const TerminalSize& size, std::string_view line) const;
   Nanos picture_interval(Nanos cpu, std::size_t bytes) const;
 
   TtySession& tty_;

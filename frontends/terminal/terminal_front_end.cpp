@@ -85,9 +85,12 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     writer_.rethrow_failure();
     if (signals_.take(SIGWINCH)) follow_resize();
     unshown_ |= frame.changed();
-    const bool text = frame.mode() == BiosMode::text80x25;
+    // The text mode in characters; as a picture where the terminal is too narrow for them, unless
+    // it has no escapes (plain lines then, which it wraps).
+    const bool characters =
+        frame.mode() == BiosMode::text80x25 && (!escapes_ || shows_as_characters(size_, kTextColumns));
     // A screen not taken now is looked at again at the next refresh: the latest one is drawn.
-    if (!unshown_ || !writer_.ready(!text, now())) return;
+    if (!unshown_ || !writer_.ready(!characters, now())) return;
     unshown_ = false;
     // A change of the cursor alone, which is not drawn, writes nothing: the painter sends only
     // rows that differ.
@@ -95,7 +98,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     job.size = size_;
     job.graphics = graphics();
     job.clear = std::exchange(clear_, false);
-    if (text) {
+    if (characters) {
       job.characters = text_mode_grid(frame);
       // The cursor is not drawn: a blink leaves the same characters, and nothing to write.
       if (!job.clear && job.characters == last_characters_ && size_ == last_size_) return;
@@ -104,6 +107,7 @@ class TerminalFrontEnd final : public LiveFrontEnd {
     } else {
       last_characters_ = {};
       job.frame = frame.picture();
+      job.narrow_text = frame.mode() == BiosMode::text80x25;
     }
     writer_.submit(std::move(job));
   }
