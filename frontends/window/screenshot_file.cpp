@@ -43,14 +43,25 @@ std::optional<fs::path> pictures_folder(const fs::path& home, const fs::path& co
   return std::nullopt;
 }
 
+// Adds `folder` unless it is one of `folders` already (by its name, or the same folder by another),
+// so that a failure names each folder once.
+void add_folder(std::vector<fs::path>& folders, const fs::path& folder) {
+  const fs::path name = (folder / "").lexically_normal();
+  for (const fs::path& known : folders) {
+    std::error_code unknown;
+    if ((known / "").lexically_normal() == name || fs::equivalent(known, folder, unknown)) return;
+  }
+  folders.push_back(folder);
+}
+
 }  // namespace
 
 std::vector<fs::path> screenshot_folders(const fs::path& current, const char* home, const char* config_home) {
   std::vector<fs::path> folders = {current};
   if (home == nullptr || *home == '\0') return folders;
   const fs::path config = config_home && *config_home ? fs::path(config_home) : fs::path(home) / ".config";
-  if (const auto pictures = pictures_folder(home, config)) folders.push_back(*pictures);
-  folders.emplace_back(home);
+  if (const auto pictures = pictures_folder(home, config)) add_folder(folders, *pictures);
+  add_folder(folders, home);
   return folders;
 }
 
