@@ -188,8 +188,8 @@ TEST(TerminalPicture, ImagesWhereTheTerminalHasThemAndItsPixelSizeIsKnown) {
   };
   const std::vector<Case> cases = {
       // Cells of 8x16 pixels; the bottom row is kept free. The sixel image is the frame's own
-      // 640x480 pixels (80x30 cells), the kitty image is scaled to 100x37 cells.
-      {"TERM=foot", {100, 40, 800, 640}, "\x1bP", false, 5, 11},
+      // 640x480 pixels (80x30 cells), begun in black; the kitty image is scaled to 100x37 cells.
+      {"TERM=foot", {100, 40, 800, 640}, "\x1b[48;2;0;0;0m\x1bP", false, 5, 11},
       {"TERM=xterm-kitty", {100, 40, 800, 640}, "\x1b_Ga=d,d=A,q=2\x1b\\\x1b_G", true, 2, 1},
       // Without the pixel size only symbols can be placed.
       {"TERM=foot", {100, 40, 0, 0}, "", false, 2, 1},
