@@ -2,11 +2,12 @@
 # Builds the Windows zip (scripts/build/build-windows.sh) and runs its programs under Wine on Xvfb,
 # in a fresh Wine prefix: every DLL they import is Windows' own; outro-render.exe writes a whole
 # show's snapshots and small frames byte for byte as the native program (two start ticks), refuses
-# a link in an output's place, feeds a stand-in ffmpeg.exe the whole video and stops at Ctrl+C
-# leaving nothing; outro.exe reads the credits beside it when started elsewhere, plays a whole show
-# in its window and ends with status 0, and its exhibition saves a picture at F12 and ends at F10;
-# outro.scr draws into a preview window (tests/windows/preview_host.cpp) and ends with it, /c keeps
-# its answer in the registry and /s ends on a key; bad options and values are refused with the native programs' statuses and lines.
+# a link in an output's place and a second run on its output, feeds a stand-in ffmpeg.exe the whole
+# video and stops at Ctrl+C leaving nothing; outro.exe reads the credits beside it when started
+# elsewhere, plays a whole show in its window and ends with status 0, and its exhibition saves a
+# picture at F12 and ends at F10; outro.scr draws into a preview window
+# (tests/windows/preview_host.cpp) and ends with it, /c keeps its answer in the registry and /s
+# ends on a key; bad options and values are refused with the native programs' statuses and lines.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 native="${OUTRO_BUILD_DIR:-$root/build}"
@@ -62,6 +63,21 @@ wait_lit() {
   done
 }
 
+# Presses KEY in WINDOW until CONDITION (a command) holds, 30 s at most: Wine drops a key that comes
+# before it has taken the focus it was given, which no event tells.
+press_until() {  # WINDOW KEY CONDITION...
+  local window="$1" key="$2"
+  shift 2
+  local deadline=$((SECONDS + 30))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    xdotool windowfocus --sync "$window" key "$key"
+    sleep 0.2  # the key's effect looked for five times a second
+  done
+}
+has_screenshot() { [ -n "$(find "$work/exhibition" -name 'outro-*.png')" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
 # Snapshots and 160x120 frames of whole shows, byte for byte.
 for ticks in 0 655360; do
   (cd "$root/data" && "$native/outro-render" --snapshots "$work/native-$ticks" --frames "$work/native-$ticks-frames" \
@@ -108,12 +124,15 @@ until [ -e "$work/.stopped.partial" ]; do
   kill -0 "$render" 2>/dev/null || fail "outro-render.exe ended before it began its frames"
   sleep 0.05  # looked for 20 times a second
 done
+status=0
+(cd "$zip_folder" && wine outro-render.exe --frames "$work/stopped" --size 160x120 2>"$work/second") || status=$?
+[ "$status" = 2 ] && grep -q 'another run is writing' "$work/second" || fail "a second run on the same frames: status $status"
 kill -INT "$render"
 status=0
 wait "$render" || status=$?
 [ "$status" = 130 ] && grep -q 'stopped by Ctrl+C' "$work/err" || fail "Ctrl+C: status $status, $(cat "$work/err")"
 [ ! -e "$work/stopped" ] && [ ! -e "$work/.stopped.partial" ] || fail "Ctrl+C left frames behind"
-echo "Ctrl+C: outro-render.exe stopped with status 130, nothing left"
+echo "a second run on the same output refused; Ctrl+C: outro-render.exe stopped with status 130, nothing left"
 
 # Bad options and values: the native programs' statuses and lines.
 refused() {  # SETTING PROGRAM ARGUMENT...: the Windows program and the native one alike
@@ -162,18 +181,12 @@ mkdir "$work/exhibition"
 window=$!
 wait_lit "$window" || fail "the exhibition drew nothing"
 exhibition_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of the exhibition"
-xdotool windowfocus --sync "$exhibition_window" key F12
-deadline=$((SECONDS + 30))
-until [ -n "$(find "$work/exhibition" -name 'outro-*.png')" ]; do
-  ((SECONDS < deadline)) || fail "F12 saved no picture"
-  sleep 0.05  # looked for 20 times a second
-done
-xdotool key F10
-timeout 30 tail --pid="$window" -f /dev/null || fail "F10 did not end the exhibition"
+press_until "$exhibition_window" F12 has_screenshot || fail "F12 saved no picture"
+press_until "$exhibition_window" F10 ended "$window" || fail "F10 did not end the exhibition"
 status=0
 wait "$window" || status=$?
 [ "$status" = 0 ] || fail "the exhibition ended with status $status"
-echo "outro.exe OUTRO_LOOP=1: F12 saved $(find "$work/exhibition" -name 'outro-*.png' -printf %f), F10 ended it with status 0"
+echo "outro.exe OUTRO_LOOP=1: F12 saved $(find "$work/exhibition" -name 'outro-*.png' | wc -l) picture(s), F10 ended it with status 0"
 
 # The screensaver in the settings dialog's preview, ended with it.
 wine "$build/cross/tests/windows/preview_host.exe" "$(winepath -w "$zip_folder/outro.scr")" ||
@@ -186,8 +199,7 @@ for answer in y n; do
   settings=$!
   question="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro screensaver$' | head -n 1)" ||
     fail "outro.scr /c asked nothing"
-  xdotool windowfocus --sync "$question" key "$answer"
-  timeout 30 tail --pid="$settings" -f /dev/null || fail "outro.scr /c went on after its answer"
+  press_until "$question" "$answer" ended "$settings" || fail "outro.scr /c went on after its answer"
   wait "$settings" || fail "outro.scr /c ended with status $?"
   kept="$(wine reg query 'HKCU\Software\outro\Screensaver' /v MonitorLook | tr -d '\r' | awk '/MonitorLook/ { print $3 }')"
   [ "$kept" = "$([ "$answer" = y ] && echo 0x1 || echo 0x0)" ] || fail "outro.scr /c answered $answer kept $kept"
@@ -199,8 +211,7 @@ echo "outro.scr /c: the monitor look's answer kept in the registry, on and off"
 saver=$!
 wait_lit "$saver" || fail "outro.scr /s drew nothing"
 saver_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of outro.scr /s"
-xdotool windowfocus --sync "$saver_window" key space
-timeout 30 tail --pid="$saver" -f /dev/null || fail "outro.scr /s went on after a key"
+press_until "$saver_window" space ended "$saver" || fail "outro.scr /s went on after a key"
 status=0
 wait "$saver" || status=$?
 [ "$status" = 0 ] || fail "outro.scr /s ended with status $status"
