@@ -168,7 +168,10 @@ HostStatus write_rgb_png(const std::filesystem::path& path, int width, int heigh
   return write_whole_file(folder_fd->get(), path.filename().string(), encode_rgb_png(width, height, rgb), path);
 }
 
-bool is_indexed_png_of_ours(int folder_fd, std::string_view name) {
+namespace {
+
+// Whether the file holds a PNG of ours: indexed, or with `rgb_too` RGB.
+bool holds_png_of_ours(int folder_fd, std::string_view name, bool rgb_too) {
   const std::optional<ExistingFile> file = ExistingFile::open(folder_fd, name);
   if (!file) return false;
   const auto read_at = [&](std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
@@ -182,12 +185,13 @@ bool is_indexed_png_of_ours(int folder_fd, std::string_view name) {
   };
   const std::uint8_t* ihdr = start + 16;
   if (u32(start + 8) != 13 || std::string_view(reinterpret_cast<const char*>(start + 12), 4) != "IHDR" ||
-      ihdr[8] != 8 || ihdr[9] != 3 || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] != 0) {
+      ihdr[8] != 8 || !(ihdr[9] == kColourPalette || (rgb_too && ihdr[9] == kColourRgb)) || ihdr[10] != 0 ||
+      ihdr[11] != 0 || ihdr[12] != 0) {
     return false;
   }
-  // The chunks after IHDR: PLTE, one IDAT or more, then IEND, which ends the file.
+  // The chunks after IHDR: PLTE (indices only), one IDAT or more, then IEND, which ends the file.
   std::uint64_t at = 8 + 8 + 13 + 4;
-  int image_chunks = -1;  // -1 until PLTE
+  int image_chunks = ihdr[9] == kColourPalette ? -1 : 0;  // -1 until PLTE
   for (;;) {
     std::uint8_t header[8];
     if (!read_at(at, header, sizeof header)) return false;
@@ -199,5 +203,11 @@ bool is_indexed_png_of_ours(int folder_fd, std::string_view name) {
     at = next;
   }
 }
+
+}  // namespace
+
+bool is_indexed_png_of_ours(int folder_fd, std::string_view name) { return holds_png_of_ours(folder_fd, name, false); }
+
+bool is_png_of_ours(int folder_fd, std::string_view name) { return holds_png_of_ours(folder_fd, name, true); }
 
 }  // namespace outro

@@ -21,6 +21,8 @@ std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const 
 // 8-bit palette indices, not interlaced, and the chunks IHDR, PLTE, IDAT... and IEND alone, in
 // that order, to the file's end. Only the chunk headers are read.
 bool is_indexed_png_of_ours(int folder_fd, std::string_view name);
+// The same, or a PNG as encode_rgb_png writes it (8-bit RGB, the chunks IHDR, IDAT... and IEND).
+bool is_png_of_ours(int folder_fd, std::string_view name);
 
 // Writes an RGB picture as the file `path`, whole or not at all (see write_whole_file).
 HostStatus write_rgb_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgb);

@@ -44,6 +44,9 @@ inline constexpr SettingName kHoldSetting{"OUTRO_HOLD", "", "0 or 1"};
 inline constexpr SettingName kCrtSetting{"OUTRO_CRT", "--crt", "0 or 1", "crt"};
 // The look (pipeline/looks.h, whose registry holds the words); OUTRO_LOOK wins over OUTRO_CRT.
 inline constexpr SettingName kLookSetting{"OUTRO_LOOK", "--look", "", "look"};
+// How the sharp picture fills the screen: the words of pipeline/scale_rule.h's kScaleRuleWords
+// (the pipeline's own table; the launcher checks that this message lists them).
+inline constexpr SettingName kScaleSetting{"OUTRO_SCALE", "--scale", "fit, integer or nearest", "scale"};
 inline constexpr SettingName kLoopSetting{"OUTRO_LOOP", "", "0 or 1", "loop"};
 inline constexpr SettingName kWindowIdSetting{"XSCREENSAVER_WINDOW", "--window-id",
                                               "a window id in hex (0x...) or decimal digits"};

@@ -183,13 +183,19 @@ PictureImage::PictureImage(PixelFormat format, std::unique_ptr<PictureLook> look
     : format_(format), pipeline_(std::move(look)) {}
 
 const std::vector<PixelRect>& PictureImage::update(const PictureFrame& frame, int width, int height) {
-  width_ = width > 0 ? width : frame.picture.width;
-  height_ = height > 0 ? height : frame.picture.height;
+  width = width > 0 ? width : frame.picture.width;
+  height = height > 0 ? height : frame.picture.height;
+  return update(frame, width, height, {0, 0, width, height});
+}
+
+const std::vector<PixelRect>& PictureImage::update(const PictureFrame& frame, int width, int height, PixelRect place) {
+  width_ = width;
+  height_ = height;
   const int bytes = format_.bytes_per_pixel();
   pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
                  static_cast<std::size_t>(bytes));
   const OutputImage target{pixels_.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * bytes, format_};
-  return pipeline_.draw(frame, target, {0, 0, width_, height_});
+  return pipeline_.draw(frame, target, place);
 }
 
 }  // namespace outro

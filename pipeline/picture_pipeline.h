@@ -136,6 +136,8 @@ class PictureImage {
   // Brings the image to `frame` at width x height (the picture's own size when 0), and returns
   // the rectangles that were drawn.
   const std::vector<PixelRect>& update(const PictureFrame& frame, int width = 0, int height = 0);
+  // The same with the picture filling `place` of the width x height image, black around it.
+  const std::vector<PixelRect>& update(const PictureFrame& frame, int width, int height, PixelRect place);
 
   int width() const { return width_; }
   int height() const { return height_; }

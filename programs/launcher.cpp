@@ -17,6 +17,7 @@
 #include "host/show_settings.h"
 #include "offscreen/offscreen_run.h"
 #include "pipeline/looks.h"
+#include "pipeline/scale_rule.h"
 #include "session/show_session.h"
 
 namespace outro {
@@ -28,6 +29,9 @@ const char* env(const char* name) {
   return (value && *value) ? value : nullptr;
 }
 
+// The scale rule's refusal lists the pipeline's words for it.
+static_assert(lists_words(kScaleSetting.expected, kScaleRuleWords));
+
 // The settings of outro, read from the environment.
 struct HostSettings {
   DisplayChoice display = DisplayChoice::automatic;
@@ -37,6 +41,7 @@ struct HostSettings {
   bool crt = false;          // OUTRO_CRT=1: the monitor look where the face shows it
   std::optional<Look> look;  // OUTRO_LOOK, which wins; a face refuses a look it cannot show
   MonitorKind monitor = MonitorKind::colour;
+  ScaleRule scale = ScaleRule::fit;
   bool loop = false;
   WindowRenderer renderer = WindowRenderer::automatic;
   std::optional<std::string> snapshot_directory;
@@ -84,6 +89,11 @@ HostResult<HostSettings> read_settings() {
     const HostResult<MonitorKind> read = read_word(kMonitorSetting, kMonitorWords, monitor, SettingSource::environment);
     if (!read) return read.error();
     settings.monitor = *read;
+  }
+  if (const char* scale = env(kScaleSetting.variable.data())) {
+    const HostResult<ScaleRule> read = read_word(kScaleSetting, kScaleRuleWords, scale, SettingSource::environment);
+    if (!read) return read.error();
+    settings.scale = *read;
   }
   if (const char* loop = env("OUTRO_LOOP")) {
     const HostResult<bool> read = read_on_off(kLoopSetting, loop, SettingSource::environment);
@@ -180,6 +190,7 @@ int run_screensaver(HostSettings settings, const SaverTarget& target) {
   WindowOptions options;
   options.renderer = settings.renderer;
   options.crt = chosen_look(settings) == Look::crt;
+  options.scale = settings.scale;
   options.foreign = true;
   options.window_id = target.window_id;
   HostResult<std::unique_ptr<LiveFrontEnd>> front_end = open_window_front_end(options);
@@ -204,6 +215,7 @@ constexpr LiveFace kLiveFaces[] = {
        WindowOptions window;
        window.renderer = settings.renderer;
        window.crt = chosen_look(settings) == Look::crt;
+       window.scale = settings.scale;
        window.exhibition = settings.loop;
        return open_window_front_end(window);
      }},

@@ -57,12 +57,15 @@ std::vector<Frame> frames() {
 using Files = std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>;
 
 // The files written for `frames` at width x height by `threads` threads, in the order written.
-Files encode(const std::vector<Frame>& frames, int width, int height, int threads) {
+Files encode(const std::vector<Frame>& frames, int width, int height, int threads, ScaleRule scale) {
   Files files;
-  FramePngEncoder encoder(width, height, threads, [&](std::uint64_t index, std::span<const std::uint8_t> png) {
-    files.emplace_back(index, std::vector<std::uint8_t>(png.begin(), png.end()));
-    return HostStatus{};
-  });
+  FramePngEncoder encoder(
+      width, height, threads,
+      [&](std::uint64_t index, std::span<const std::uint8_t> png) {
+        files.emplace_back(index, std::vector<std::uint8_t>(png.begin(), png.end()));
+        return HostStatus{};
+      },
+      false, scale);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_TRUE(encoder.add(i, frames[i].picture, frames[i].changed));
   }
@@ -72,17 +75,19 @@ Files encode(const std::vector<Frame>& frames, int width, int height, int thread
 
 TEST(FramePngEncoder, ManyThreadsWriteTheFilesOfOneThreadInFrameOrder) {
   const std::vector<Frame> show = frames();
-  for (const auto& [width, height] : {std::pair{800, 600}, {160, 120}}) {
-    SCOPED_TRACE(width);
-    // The reference: each frame scaled and encoded on this thread, as one loop would.
-    Files expected;
-    std::vector<std::uint8_t> last;
-    for (std::size_t i = 0; i < show.size(); ++i) {
-      if (show[i].changed) last = encode_indexed_png(scaled_picture(*show[i].picture, width, height));
-      expected.emplace_back(i, last);
+  for (const ScaleRule scale : {ScaleRule::fit, ScaleRule::nearest}) {
+    for (const auto& [width, height] : {std::pair{800, 600}, {160, 120}}) {
+      SCOPED_TRACE(std::to_string(width) + " " + std::string(kScaleRuleWords[static_cast<std::size_t>(scale)].word));
+      // The reference: each frame scaled and encoded on this thread, as one loop would.
+      Files expected;
+      std::vector<std::uint8_t> last;
+      for (std::size_t i = 0; i < show.size(); ++i) {
+        if (show[i].changed) last = sharp_frame_png(*show[i].picture, width, height, scale);
+        expected.emplace_back(i, last);
+      }
+      EXPECT_EQ(encode(show, width, height, 1, scale), expected);
+      EXPECT_EQ(encode(show, width, height, 8, scale), expected);
     }
-    EXPECT_EQ(encode(show, width, height, 1), expected);
-    EXPECT_EQ(encode(show, width, height, 8), expected);
   }
 }
 

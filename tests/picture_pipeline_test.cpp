@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontends/window/window_layout.h"
+#include "pipeline/fitted_look.h"
 #include "pipeline/palette_expansion.h"
 #include "pipeline/picture_pipeline.h"
+#include "pipeline/scale_rule.h"
 #include "platform/monitor.h"
 
 namespace outro {
@@ -155,13 +156,15 @@ TEST(PicturePipeline, RedrawsOnlyTheChangedRegionsGrownByTheReachAndEndsAsAWhole
       {"a row across", 0, 100, 719, 100},
       {"the last pixel", 719, 399, 719, 399},
   };
-  for (const int reach : {0, 3}) {
+  // The nearest look (reach 0), the fitted look (reach 0, its edge pixels blended) and a spreading one.
+  for (const int reach : {0, -1, 3}) {
     for (const Placement& p : kPlacements) {
       // The spreading look is slow: its reach is tried at the smaller sizes.
       if (reach > 0 && p.target_width * p.target_height > 640 * 480) continue;
       for (const auto& change : changes) {
         SCOPED_TRACE(std::string(p.name) + ", " + change.name + ", reach " + std::to_string(reach));
         const auto make_pipeline = [reach] {
+          if (reach < 0) return PicturePipeline(std::make_unique<FittedLook>());
           return reach == 0 ? PicturePipeline() : PicturePipeline(std::make_unique<SpreadingLook>(reach));
         };
         IndexedFrame picture = patterned(p.picture_width, p.picture_height, p.colour_count);
@@ -245,7 +248,7 @@ TEST(PicturePipeline, WindowsResizedToAFewPixelsGetBlackAndNothingOutsideTheirSu
     const OutputImage surface{memory.bytes.data() + kGuardRows * pitch * 4, size.width, size.height, pitch * 4,
                               kXrgb32};
     PicturePipeline pipeline;
-    pipeline.draw({picture}, surface, picture_rect(size.width, size.height));
+    pipeline.draw({picture}, surface, picture_place(size.width, size.height, ScaleRule::integer));
     int outside = 0;
     for (int y = 0; y < memory.height; ++y)
       for (int x = 0; x < pitch; ++x) {

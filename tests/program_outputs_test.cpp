@@ -554,9 +554,10 @@ std::vector<Case> cases() {
        },
        0, "",
        [](const Box& box) {
-         const auto first = testing::read_indexed_png(box.at("frames/000000.png"));
-         ASSERT_TRUE(first);
-         EXPECT_EQ(first->width, 3200);
+         // The text screen fitted to 3200x2400 (no whole multiple): an RGB PNG of that size.
+         const std::string first = testing::file_bytes(box.at("frames/000000.png"));
+         ASSERT_GE(first.size(), 26u);
+         EXPECT_EQ(first.substr(16, 10), std::string("\0\0\x0c\x80\0\0\x09\x60\x08\x02", 10));
        }},
       {"a --size above the largest", false,
        [](Box& box) {

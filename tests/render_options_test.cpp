@@ -68,6 +68,9 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
   EXPECT_EQ(parse("--frames d")->options.monitor, MonitorKind::colour);
   EXPECT_EQ(parse("--frames d --monitor mono")->options.monitor, MonitorKind::mono);
   EXPECT_EQ(parse("--frames d --monitor=colour")->options.monitor, MonitorKind::colour);
+  EXPECT_EQ(parse("--frames d")->options.scale, ScaleRule::fit);
+  EXPECT_EQ(parse("--frames d --scale integer")->options.scale, ScaleRule::integer);
+  EXPECT_EQ(parse("--frames d --scale=nearest")->options.scale, ScaleRule::nearest);
   EXPECT_TRUE(!parse("--bogus --help").ok() && parse("--video a.mp4 --help")->help);
   EXPECT_TRUE(!parse("--bogus --version").ok() && parse("--video a.mp4 --version")->version);
 }
@@ -94,6 +97,8 @@ TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {
       {"--frames d --colour", "unknown option \"--colour\""},
       {"--frames d --monitor green", "--monitor must be colour or mono, not \"green\""},
       {"--frames d --monitor", "--monitor needs a value"},
+      {"--frames d --scale", "--scale needs a value"},
+      {"--frames d --scale smooth", "--scale must be fit, integer or nearest, not \"smooth\""},
       {"--frames d extra", "unexpected argument \"extra\""},
   };
   for (const auto& [line, message] : cases) {

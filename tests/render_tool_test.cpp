@@ -147,12 +147,14 @@ TEST_F(RenderVideo, EveryContainerGetsItsCodecAtTheRequestedRate) {
 // a frame, so its decoded frames equal the frame files' pixels exactly. At the default drawing speed
 // the spiral changes the picture in every frame; the small size puts many frames in ffmpeg's pipe
 // at once, 640x480 is the native size of the spiral, the credits and the power-off.
+// A GIF of the sharp picture by nearest neighbour (palette frames); the fitted picture's blends may
+// take more than a GIF's 256 colours in a frame, which ffmpeg then chooses.
 TEST_F(RenderVideo, TheDecodedFramesOfAGifAreTheFrameFilesPixels) {
   for (const auto& [size, fps] : {std::pair{"160x120", "10"}, {"640x480", "3"}}) {
     SCOPED_TRACE(size);
     fs::remove_all(at("frames"));
-    const ProgramRun run =
-        render({"--video", at("show.gif").string(), "--frames", at("frames").string(), "--size", size, "--fps", fps});
+    const ProgramRun run = render({"--video", at("show.gif").string(), "--frames", at("frames").string(), "--size",
+                                   size, "--fps", fps, "--scale", "nearest"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto decode = [&](std::vector<std::string> input, const std::string& name) {
       std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
@@ -259,8 +261,9 @@ TEST_F(RenderTool, SnapshotsNameEveryPauseSceneEndAndTheFinalScreen) {
 
 TEST_F(RenderTool, MissingCreditsRenderTheReportAndExitWithItsNumber) {
   const fs::path empty = folder.make_folder("no-credits");
+  // Nearest neighbour keeps the frames' palette indices, which the last frame is read by.
   const ProgramRun run = render({"--snapshots", at("snapshots").string(), "--frames", at("frames").string(), "--size",
-                                 "160x120", "--speed", "max"},
+                                 "160x120", "--speed", "max", "--scale", "nearest"},
                                 empty);
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(line_count(run.err), 1) << run.err;

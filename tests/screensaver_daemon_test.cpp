@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "frontends/window/window_layout.h"
+#include "pipeline/scale_rule.h"
 #include "reference_pictures.h"
 #include "saver_window.h"
 #include "temp_folder.h"
@@ -35,14 +35,11 @@ constexpr auto kActionTimeout = 15s;
 // The daemon does not run its programs as root: as root, the test runs it as this user.
 constexpr uid_t kNobody = 65534;
 
-bool shows_at(const RgbPicture& shot, const IndexedFrame& frame, int x, int y) {
-  if (shot.width < x + frame.width || shot.height < y + frame.height) return false;
-  for (int py = 0; py < frame.height; ++py) {
-    for (int px = 0; px < frame.width; ++px) {
-      if (shot.at(x + px, y + py) != testing::pixel_rgb(frame, px, py)) return false;
-    }
-  }
-  return true;
+// Whether `shot` shows `frame` filling `place` by the default scale rule (each pixel the area mean
+// of the native pixels it covers), black around it.
+bool shows_in(const RgbPicture& shot, const IndexedFrame& frame, const PixelRect& place) {
+  return testing::shows_area_means([&](int x, int y) { return shot.at(x, y); }, shot.width, shot.height, frame, place.x,
+                                   place.y, place.width, place.height);
 }
 
 // The process ids of the program `saver` on `display` (the daemon names its screen too: ":N.0").
@@ -145,11 +142,11 @@ TEST_F(ScreensaverDaemon, ShowsTheShowAsItsOnlySaverAndEndsWithTheDeactivation) 
   ASSERT_TRUE(command("-activate")) << file_bytes(folder.path() / "daemon.log");
 
   // The daemon's window covers the screen; outro puts the 4:3 picture in it, centred.
-  const PixelRect place = picture_rect(kScreenWidth, kScreenHeight);
+  const PixelRect place = picture_place(kScreenWidth, kScreenHeight, ScaleRule::fit);
   const auto deadline = std::chrono::steady_clock::now() + kShowTimeout;
   bool shown = false;
   while (!shown && std::chrono::steady_clock::now() < deadline && daemon.running()) {
-    shown = shows_at(testing::screen_picture(x->display()), credits_list, place.x, place.y);
+    shown = shows_in(testing::screen_picture(x->display()), credits_list, place);
     if (!shown) std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(shown) << "the credits list never showed; the daemon said: " << file_bytes(folder.path() / "daemon.log");

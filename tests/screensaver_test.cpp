@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "frontends/window/window_layout.h"
+#include "pipeline/scale_rule.h"
 #include "reference_pictures.h"
 #include "saver_window.h"
 #include "temp_folder.h"
@@ -40,17 +40,11 @@ constexpr auto kActionTimeout = 15s;
 // Input a screensaver must leave to the daemon: only one client may select button presses.
 constexpr long kInputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
-// Whether `shot` shows `frame` pixel for pixel at (x, y), black around it.
-bool shows_at(const RgbPicture& shot, const IndexedFrame& frame, int x, int y) {
-  for (int sy = 0; sy < shot.height; ++sy) {
-    for (int sx = 0; sx < shot.width; ++sx) {
-      const int px = sx - x, py = sy - y;
-      std::uint32_t expected = 0;
-      if (px >= 0 && py >= 0 && px < frame.width && py < frame.height) expected = testing::pixel_rgb(frame, px, py);
-      if (shot.at(sx, sy) != expected) return false;
-    }
-  }
-  return true;
+// Whether `shot` shows `frame` filling `place` by the default scale rule (each pixel the area mean
+// of the native pixels it covers), black around it.
+bool shows_in(const RgbPicture& shot, const IndexedFrame& frame, const PixelRect& place) {
+  return testing::shows_area_means([&](int x, int y) { return shot.at(x, y); }, shot.width, shot.height, frame, place.x,
+                                   place.y, place.width, place.height);
 }
 
 // Whether anything but black is in the picture: the show has begun to draw.
@@ -122,9 +116,8 @@ class Screensaver : public ::testing::TestWithParam<Naming> {
   }
   bool wait_for_credits() {
     const auto [width, height] = window->size();
-    const PixelRect place = picture_rect(width, height);
-    return wait_for_picture([&](const RgbPicture& shot) { return shows_at(shot, credits_list, place.x, place.y); },
-                            kShowTimeout);
+    const PixelRect place = picture_place(width, height, ScaleRule::fit);
+    return wait_for_picture([&](const RgbPicture& shot) { return shows_in(shot, credits_list, place); }, kShowTimeout);
   }
   // How long outro takes to end after `ending`, when it does so within the action timeout.
   std::optional<std::chrono::milliseconds> time_to_exit(const std::function<void()>& ending, int& status) {

@@ -9,6 +9,7 @@
 
 #include "child_process.h"
 #include "host/show_settings.h"
+#include "pipeline/scale_rule.h"
 #include "temp_folder.h"
 
 namespace outro {
@@ -124,6 +125,18 @@ TEST(ShowSettings, AWordSettingTakesTheWordsOfItsTableExactly) {
   static_assert(lists_words("a or b", std::array<SettingWord<int>, 2>{{{"a", 1}, {"b", 2}}}));
   static_assert(!lists_words("a, b, c", std::array<SettingWord<int>, 3>{{{"a", 1}, {"b", 2}, {"c", 3}}}));
   static_assert(!lists_words("a or b", std::array<SettingWord<int>, 3>{{{"a", 1}, {"b", 2}, {"c", 3}}}));
+}
+
+// The scale rule takes its table's words exactly, and its refusal lists them.
+TEST(ShowSettings, TheScaleRuleIsOneOfItsWords) {
+  static_assert(lists_words(kScaleSetting.expected, kScaleRuleWords));
+  EXPECT_EQ(*read_word(kScaleSetting, kScaleRuleWords, "fit", SettingSource::environment), ScaleRule::fit);
+  EXPECT_EQ(*read_word(kScaleSetting, kScaleRuleWords, "integer", SettingSource::environment), ScaleRule::integer);
+  EXPECT_EQ(*read_word(kScaleSetting, kScaleRuleWords, "nearest", SettingSource::environment), ScaleRule::nearest);
+  for (const char* text : {"", "Fit", "fit ", "int", "whole", "1"})
+    EXPECT_FALSE(read_word(kScaleSetting, kScaleRuleWords, text, SettingSource::environment).ok()) << text;
+  EXPECT_EQ(read_word(kScaleSetting, kScaleRuleWords, "smooth", SettingSource::url).error().message,
+            "the URL's scale must be fit, integer or nearest, not \"smooth\"");
 }
 
 TEST(ShowSettings, WindowIdsAreHexOrDecimalAndNeverZero) {
@@ -248,6 +261,8 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
       {"OUTRO_RENDERER", "vulkan", "outro: OUTRO_RENDERER must be gpu or software, not \"vulkan\"\n"},
       {"OUTRO_MONITOR", "green", "outro: OUTRO_MONITOR must be colour or mono, not \"green\"\n"},
       {"OUTRO_LOOK", "shiny", "outro: OUTRO_LOOK must be sharp or crt, not \"shiny\"\n"},
+      {"OUTRO_SCALE", "smooth", "outro: OUTRO_SCALE must be fit, integer or nearest, not \"smooth\"\n"},
+      {"OUTRO_SCALE", "FIT", "outro: OUTRO_SCALE must be fit, integer or nearest, not \"FIT\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);

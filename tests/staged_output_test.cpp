@@ -164,7 +164,8 @@ TEST(StagedOutput, EarlierOutputIsKnownByItsContentToo) {
       {"000000.png", "my own picture", false, false},
       {"000000.png", png.substr(0, png.size() - 1), false, false},  // cut short
       {"000000.png", png + "more", false, false},                   // more after IEND
-      {"000001.png", encode_rgb(), false, false},                   // RGB, not indices
+      {"000001.png", encode_rgb(), true, false},                    // RGB: blended edges, the monitor look
+      {"final.png", encode_rgb(), false, false},                    // but never a snapshot
       {"final.txt", text_screen + "\n", false, false},              // 26 lines
       {"final.txt", "a line with a space \n" + text_screen.substr(1), false, false},
       {"final.txt", std::string(81, 'x') + text_screen, false, false},

@@ -1,7 +1,8 @@
-// Where the window puts the monitor's picture, and the size the window opens at.
+// Where the faces put the monitor's picture by each scale rule, and the size the window opens at.
 #include <gtest/gtest.h>
 
 #include "frontends/window/window_layout.h"
+#include "pipeline/scale_rule.h"
 
 namespace outro {
 namespace {
@@ -11,13 +12,14 @@ struct Placement {
   PixelRect expected;
 };
 
-TEST(WindowLayout, PictureIsTheLargestWholeMultipleOf640x480OrElseTheLargest4By3) {
+TEST(WindowLayout, IntegerIsTheLargestWholeMultipleOf640x480OrElseTheLargest4By3) {
   const Placement cases[] = {
       {640, 480, {0, 0, 640, 480}},         // exactly one unit
       {1280, 960, {0, 0, 1280, 960}},       // twice
       {1500, 1000, {110, 20, 1280, 960}},   // letterboxed and pillarboxed around the whole multiple
       {1919, 1439, {319, 239, 1280, 960}},  // a pixel short of three times
       {1920, 1080, {320, 60, 1280, 960}},   // a full-HD screen
+      {1366, 768, {363, 144, 640, 480}},    // a laptop's screen
       {400, 300, {0, 0, 400, 300}},         // smaller than one unit: the largest 4:3
       {500, 300, {50, 0, 400, 300}},
       {4, 3, {0, 0, 4, 3}},      // the smallest picture
@@ -27,17 +29,40 @@ TEST(WindowLayout, PictureIsTheLargestWholeMultipleOf640x480OrElseTheLargest4By3
       {0, 0, {0, 0, 0, 0}},
   };
   for (const Placement& c : cases) {
-    EXPECT_EQ(picture_rect(c.area_width, c.area_height), c.expected) << c.area_width << "x" << c.area_height;
+    EXPECT_EQ(picture_place(c.area_width, c.area_height, ScaleRule::integer), c.expected)
+        << c.area_width << "x" << c.area_height;
+  }
+}
+
+TEST(WindowLayout, FitAndNearestFillTheLargest4By3Box) {
+  const Placement cases[] = {
+      {1366, 768, {171, 0, 1024, 768}},    // a laptop's screen: 1024x768, not 640x480
+      {1920, 1080, {240, 0, 1440, 1080}},  // full HD: 1440x1080, not 1280x960
+      {1280, 960, {0, 0, 1280, 960}},      // a whole multiple is the same box
+      {1000, 750, {0, 0, 1000, 750}},      // a window of no whole multiple
+      {1001, 751, {0, 0, 1000, 750}},
+      {2560, 1440, {320, 0, 1920, 1440}},
+      {500, 300, {50, 0, 400, 300}},
+      {3, 2, {1, 1, 0, 0}},
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const ScaleRule rule : {ScaleRule::fit, ScaleRule::nearest}) {
+    for (const Placement& c : cases) {
+      EXPECT_EQ(picture_place(c.area_width, c.area_height, rule), c.expected) << c.area_width << "x" << c.area_height;
+    }
   }
 }
 
 TEST(WindowLayout, PictureAlwaysLiesWithinTheArea) {
-  for (int width = 0; width <= 1300; width += width < 20 ? 1 : 97) {
-    for (int height = 0; height <= 1000; height += height < 20 ? 1 : 89) {
-      const PixelRect place = picture_rect(width, height);
-      ASSERT_TRUE(place.x >= 0 && place.y >= 0 && place.width >= 0 && place.height >= 0 &&
-                  place.x + place.width <= width && place.y + place.height <= height)
-          << width << "x" << height << ": " << place.x << "," << place.y << " " << place.width << "x" << place.height;
+  for (const ScaleRule rule : {ScaleRule::fit, ScaleRule::integer, ScaleRule::nearest}) {
+    for (int width = 0; width <= 1300; width += width < 20 ? 1 : 97) {
+      for (int height = 0; height <= 1000; height += height < 20 ? 1 : 89) {
+        const PixelRect place = picture_place(width, height, rule);
+        ASSERT_TRUE(place.x >= 0 && place.y >= 0 && place.width >= 0 && place.height >= 0 &&
+                    place.x + place.width <= width && place.y + place.height <= height &&
+                    place.width * 3 == place.height * 4)
+            << width << "x" << height << ": " << place.x << "," << place.y << " " << place.width << "x" << place.height;
+      }
     }
   }
 }

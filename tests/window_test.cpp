@@ -12,8 +12,8 @@
 #include "address_sanitizer.h"
 #include "child_process.h"
 #include "credits_fifo.h"
-#include "frontends/window/window_layout.h"
 #include "offscreen/virtual_front_end.h"
+#include "pipeline/scale_rule.h"
 #include "platform/video_decoding.h"
 #include "reference_pictures.h"
 #include "show/show.h"
@@ -47,51 +47,23 @@ struct Place {
   int x, y, width, height;
 };
 
-// Whether the screenshot shows `frame` scaled into `place` by nearest-neighbour sampling, with
-// black everywhere else. A screen pixel may show any source pixel its footprint overlaps, since
-// renderers differ in how they round sampling positions at pixel edges.
+// Whether the screenshot shows `frame` filling `place` as the default scale rule draws it, each
+// pixel the area mean of the native pixels it covers, with black everywhere else.
 bool shows(const RgbPicture& shot, const IndexedFrame& frame, const Place& place) {
-  const double step_x = static_cast<double>(frame.width) / place.width;
-  const double step_y = static_cast<double>(frame.height) / place.height;
-  const auto overlapped = [](int dest, double step, int limit) {
-    const int first = std::max(0, static_cast<int>(dest * step + 1e-6));
-    const int last = std::min(limit - 1, static_cast<int>((dest + 1) * step - 1e-6));
-    return std::pair{first, last};
-  };
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      const int px = x - place.x, py = y - place.y;
-      const std::uint32_t seen = shot.at(x, y);
-      if (px < 0 || py < 0 || px >= place.width || py >= place.height) {
-        if (seen != 0) return false;
-        continue;
-      }
-      const auto [x0, x1] = overlapped(px, step_x, frame.width);
-      const auto [y0, y1] = overlapped(py, step_y, frame.height);
-      bool match = false;
-      for (int sy = y0; sy <= y1 && !match; ++sy)
-        for (int sx = x0; sx <= x1 && !match; ++sx) match = testing::pixel_rgb(frame, sx, sy) == seen;
-      if (!match) return false;
-    }
-  }
-  return true;
+  return testing::shows_area_means([&](int x, int y) { return shot.at(x, y); }, shot.width, shot.height, frame, place.x,
+                                   place.y, place.width, place.height);
+}
+
+// Where the default scale rule puts the picture in a screenshot of width x height.
+Place fitted_place(int width, int height) {
+  const PixelRect place = picture_place(width, height, ScaleRule::fit);
+  return {place.x, place.y, place.width, place.height};
 }
 
 // The same show off-screen: the picture at the start of every pause, by scene, and the final screen.
-struct ReferenceShow : ShowObserver {
-  explicit ReferenceShow(const fs::path& credits_directory) {
-    VirtualFrontEnd front_end;
-    Machine machine(front_end, TickClock::at_tick(std::stoul(kStartTicks)), MachineConfig{.stores_per_second = 0});
-    Show show(machine, ShowOptions{credits_directory, this});
-    run_show(show);
-    decode_indexed(machine.vga(), final_cursor_on, BlinkPhase{true, true});
-    decode_indexed(machine.vga(), final_cursor_off, BlinkPhase{false, true});
-  }
-  void pause_started(const Show& show, std::string_view scene) override {
-    decode_indexed(show.machine.vga(), pauses[std::string(scene)].emplace_back());
-  }
-  std::map<std::string, std::vector<IndexedFrame>> pauses;
-  IndexedFrame final_cursor_on, final_cursor_off;
+struct ReferenceShow : testing::ShowPictures {
+  explicit ReferenceShow(const fs::path& credits_directory)
+      : ShowPictures(testing::show_pictures(credits_directory, static_cast<std::uint32_t>(std::stoul(kStartTicks)))) {}
 };
 
 class WindowShow : public ::testing::Test {
@@ -161,9 +133,8 @@ class WindowShow : public ::testing::Test {
   // Index of the first of `frames` that the screenshot shows where the window puts its picture
   // (pictures alike share the first index).
   static std::optional<std::size_t> shown_frame(const RgbPicture& shot, const std::vector<IndexedFrame>& frames) {
-    const PixelRect area = picture_rect(shot.width, shot.height);
     for (std::size_t i = 0; i < frames.size(); ++i)
-      if (shows(shot, frames[i], Place{area.x, area.y, area.width, area.height})) return i;
+      if (shows(shot, frames[i], fitted_place(shot.width, shot.height))) return i;
     return std::nullopt;
   }
   // Waits until the window has changed twice between pictures that `picture_of` tells apart (and
@@ -250,7 +221,7 @@ TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHo
   EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x02\xd0\0\0\x01\x90", 12)) << "not a 720x400 PNG";
 
   // Resized by the user to one pixel high (black, no picture fits) and then larger: the picture
-  // stays at twice 640x480, centred between black borders.
+  // fills the largest 4:3 box, centred between black borders.
   const auto resize = [&](const char* width, const char* height) {
     return x->xdotool(
         {"search", "--name", "^outro$", "windowmove", "--sync", "0", "0", "windowsize", "--sync", width, height});
@@ -265,7 +236,7 @@ TEST_P(WindowRenderers, HoldsTheFinalScreenWithTheCursorBlinkingUntilAKeyWhileHo
       [&](const RgbPicture& shot) {
         if (shot.width != 1500 || shot.height != 1000) return false;
         for (const IndexedFrame& frame : final_screen)
-          if (shows(shot, frame, Place{110, 20, 1280, 960})) return true;
+          if (shows(shot, frame, fitted_place(1500, 1000))) return true;
         return false;
       },
       kActionTimeout));
@@ -368,7 +339,7 @@ TEST_P(WindowRenderers, F11AndAltEnterToggleFullScreenAroundTheSamePicture) {
   const auto full_screen = [&](const RgbPicture& shot) {
     if (shot.width != kScreenWidth || shot.height != kScreenHeight) return false;
     for (const IndexedFrame& frame : report)
-      if (shows(shot, frame, Place{160, 120, 1280, 960})) return true;
+      if (shows(shot, frame, fitted_place(kScreenWidth, kScreenHeight))) return true;
     return false;
   };
   ASSERT_TRUE(x->press_keys(kWindowTitle, {"F11"}));

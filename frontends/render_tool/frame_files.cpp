@@ -24,7 +24,7 @@ bool FrameFiles::is_file_name(std::string_view name) {
 }
 
 bool FrameFiles::is_earlier_file(int folder_fd, std::string_view name) {
-  return is_file_name(name) && is_indexed_png_of_ours(folder_fd, name);
+  return is_file_name(name) && is_png_of_ours(folder_fd, name);
 }
 
 HostStatus FrameFiles::write(std::uint64_t index, std::span<const std::uint8_t> png) {

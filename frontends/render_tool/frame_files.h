@@ -23,7 +23,7 @@ class FrameFiles : public StagedFolderOutput<FrameFiles> {
   // Whether `name` is a frame file: six digits or more, then ".png".
   static bool is_file_name(std::string_view name);
   // Whether the file `name` of `folder_fd` is a frame file of an earlier run: its name, and an
-  // indexed PNG as the frames are written.
+  // indexed or RGB PNG as the frames are written.
   static bool is_earlier_file(int folder_fd, std::string_view name);
 
  private:

@@ -10,43 +10,52 @@
 
 namespace outro {
 
-IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height) {
-  IndexedFrame scaled{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height),
-                      picture.picture.palette};
-  PicturePipeline().draw(picture.frame(), {scaled.pixels.data(), width, height, width, kIndexed8},
-                         {0, 0, width, height});
-  return scaled;
+std::vector<std::uint8_t> sharp_frame_png(const HeldPicture& picture, int width, int height, ScaleRule scale) {
+  const PixelRect place = picture_place(width, height, scale);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (native_size_scales(scale, picture.picture.width, picture.picture.height, place)) {
+    IndexedFrame scaled{width, height, std::vector<std::uint8_t>(pixels), picture.picture.palette};
+    PicturePipeline(sharp_look(scale))
+        .draw(picture.frame(), {scaled.pixels.data(), width, height, width, kIndexed8}, place);
+    return encode_indexed_png(scaled);
+  }
+  std::vector<std::uint8_t> rgb(3 * pixels);
+  PicturePipeline(sharp_look(scale)).draw(picture.frame(), {rgb.data(), width, height, 3 * width, kRgb24}, place);
+  return encode_rgb_png(width, height, rgb);
 }
 
-int frame_threads(int width, int height, bool crt) {
-  const std::size_t picture_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (crt ? 3 : 1);
+int frame_threads(int width, int height, bool rgb) {
+  const std::size_t picture_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (rgb ? 3 : 1);
   return static_cast<int>(std::clamp<std::size_t>(kWorkingPictureBytes / (2 * picture_bytes), 1, available_cores()));
 }
 
-FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write, bool crt)
+FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write, bool crt, ScaleRule scale)
     : width_(width),
       height_(height),
+      scale_(scale),
       write_(std::move(write)),
       most_encoding_(2 * static_cast<std::size_t>(threads)),
       workers_(threads) {
   if (crt) crt_.emplace(kRgb24, screen_look(true));
+  crt_place_ = picture_place(width, height, scale);
 }
 
 HostStatus FramePngEncoder::add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed) {
   Pending frame{index, {}};
   std::shared_ptr<const std::vector<std::uint8_t>> rgb;
   if (crt_) {
-    changed = !crt_->update(picture->frame(), width_, height_).empty();
+    changed = !crt_->update(picture->frame(), width_, height_, crt_place_).empty();
     if (changed) rgb = std::make_shared<const std::vector<std::uint8_t>>(crt_->pixels().begin(), crt_->pixels().end());
   }
   if (changed) {
     while (encoding_ >= most_encoding_) {
       if (HostStatus written = write_done(true); !written) return written;
     }
-    frame.png = workers_.run([picture = std::move(picture), rgb = std::move(rgb), width = width_, height = height_] {
-      if (rgb) return encode_rgb_png(width, height, *rgb);
-      return encode_indexed_png(scaled_picture(*picture, width, height));
-    });
+    frame.png = workers_.run(
+        [picture = std::move(picture), rgb = std::move(rgb), width = width_, height = height_, scale = scale_] {
+          if (rgb) return encode_rgb_png(width, height, *rgb);
+          return sharp_frame_png(*picture, width, height, scale);
+        });
     ++encoding_;
   }
   pending_.push_back(std::move(frame));

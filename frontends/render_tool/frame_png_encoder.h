@@ -13,28 +13,31 @@
 #include "frontends/render_tool/worker_threads.h"
 #include "host/host_result.h"
 #include "pipeline/picture_pipeline.h"
+#include "pipeline/scale_rule.h"
 #include "platform/video_decoding.h"
 
 namespace outro {
 
-// The picture as a frame file shows it: palette indices at width x height.
-IndexedFrame scaled_picture(const HeldPicture& picture, int width, int height);
+// The sharp picture's frame file at width x height, the picture filling its place by `scale`: an
+// indexed PNG where it is the native picture by nearest neighbour (every frame of `integer` and
+// `nearest`, `fit` at whole multiples), else an RGB PNG.
+std::vector<std::uint8_t> sharp_frame_png(const HeldPicture& picture, int width, int height, ScaleRule scale);
 
 // Threads for frames of width x height: one per core, fewer where the frames in work (at most twice
-// as many as threads, each a picture of a byte a pixel, or with the monitor look three) would take
-// more than kWorkingPictureBytes.
+// as many as threads, each a picture of a byte a pixel, or in RGB three) would take more than
+// kWorkingPictureBytes.
 inline constexpr std::size_t kWorkingPictureBytes = std::size_t{256} << 20;
-int frame_threads(int width, int height, bool crt);
+int frame_threads(int width, int height, bool rgb);
 
 class FramePngEncoder {
  public:
   // Writes one frame's file; called in frame order, on the thread that calls add() and finish().
   using Write = std::function<HostStatus(std::uint64_t index, std::span<const std::uint8_t> png)>;
 
-  // Frames are scaled to width x height; `threads` encode at once. With `crt` the frames are drawn
-  // with the monitor look, in order on the calling thread (its afterglow goes from frame to frame),
-  // and written as RGB PNGs.
-  FramePngEncoder(int width, int height, int threads, Write write, bool crt = false);
+  // Frames are width x height, the picture filling its place by `scale`; `threads` encode at once.
+  // With `crt` the frames are drawn with the monitor look, in order on the calling thread (its
+  // afterglow goes from frame to frame), and written as RGB PNGs.
+  FramePngEncoder(int width, int height, int threads, Write write, bool crt = false, ScaleRule scale = ScaleRule::fit);
 
   // Frame `index` shows `picture` (native size) or, with `changed` false, the previous frame's
   // picture, whose file is written again (unless the monitor look's afterglow still fades). Writes the frames finished
@@ -53,8 +56,10 @@ class FramePngEncoder {
 
   int width_;
   int height_;
+  ScaleRule scale_;
   Write write_;
   std::optional<PictureImage> crt_;  // the monitor look's frames
+  PixelRect crt_place_;              // and their place
   std::size_t encoding_ = 0;         // pending frames with a file being encoded
   std::size_t most_encoding_;
   std::deque<Pending> pending_;

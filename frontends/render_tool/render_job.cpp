@@ -125,8 +125,9 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     HostResult<StagedOutput> staged = StagedOutput::open(*options.video, OutputKind::file, nullptr);
     if (!staged) return fail(with_option("--video", staged.error()));
     video_file.emplace(std::move(staged).value());
-    const HostStatus started = encoder.start(*ffmpeg, video_file->fd(), *options.video, options.video_format,
-                                             options.width, options.height, options.frame_rate(), options.crt);
+    const HostStatus started =
+        encoder.start(*ffmpeg, video_file->fd(), *options.video, options.video_format, options.width, options.height,
+                      options.frame_rate(), options.crt, options.scale);
     if (!started) return fail(started);
   }
   std::optional<FrameFiles> frame_files;
@@ -136,9 +137,10 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     if (!opened) return fail(with_option("--frames", opened.error()));
     frame_files.emplace(std::move(opened).value());
     frame_encoder.emplace(
-        options.width, options.height, frame_threads(options.width, options.height, options.crt),
+        options.width, options.height,
+        frame_threads(options.width, options.height, options.crt || options.scale == ScaleRule::fit),
         [&](std::uint64_t index, std::span<const std::uint8_t> png) { return frame_files->write(index, png); },
-        options.crt);
+        options.crt, options.scale);
   }
   const auto frames_written = [](HostStatus written) {
     if (!written) throw OutputFailed{"--frames: " + written.error().message};

@@ -13,9 +13,9 @@ namespace outro {
 namespace {
 
 constexpr std::uint64_t kHighestFps = 1000;
-constexpr std::array<std::string_view, 9> kValuedOptions = {"--video", "--frames",  "--snapshots",
-                                                            "--fps",   "--size",    "--start-ticks",
-                                                            "--speed", "--credits", kMonitorSetting.option};
+constexpr std::array<std::string_view, 10> kValuedOptions = {
+    "--video", "--frames",  "--snapshots",         "--fps", "--size", kScaleSetting.option, "--start-ticks",
+    "--speed", "--credits", kMonitorSetting.option};
 
 template <typename Number>
 std::optional<Number> parse_whole(std::string_view text) {
@@ -88,6 +88,10 @@ HostStatus apply(RenderOptions& options, std::string_view name, std::string_view
     }
     options.width = size->width;
     options.height = size->height;
+  } else if (name == kScaleSetting.option) {
+    const HostResult<ScaleRule> scale = read_word(kScaleSetting, kScaleRuleWords, value, SettingSource::command_line);
+    if (!scale) return scale.error();
+    options.scale = *scale;
   } else if (name == "--start-ticks") {
     const HostResult<std::uint32_t> ticks = read_start_ticks(value, SettingSource::command_line);
     if (!ticks) return ticks.error();
@@ -172,8 +176,13 @@ Frames:
          R"( = 70.087 Hz;
                      50 for a .gif); frame N shows the screen as it was at N/fps seconds
   --size WxH         output size with a 4:3 aspect (default 1280x960, at most 3200x2400, where
-                     ffmpeg needs under 2 GB of memory); every screen mode is scaled to it by
-                     nearest neighbour, as a 4:3 monitor shows it
+                     ffmpeg needs under 2 GB of memory); every screen mode fills it, as a 4:3
+                     monitor shows it
+  --scale RULE       how the sharp picture fills the frame: fit (the default) makes each pixel
+                     the area mean of the native pixels it covers, every native pixel as wide as
+                     the next but for one blended pixel at its edges (RGB PNGs where a mode
+                     blends); integer the largest whole multiple of 640x480, black around;
+                     nearest every pixel the native pixel under its centre (the files of before)
   --crt              the monitor look instead of sharp pixels: the mode's scanlines (400, or 480
                      in 640x480), a beam that widens with brightness, a shadow mask from 1920
                      pixels wide and the phosphors' afterglow (red to a tenth in 1.5 ms, green

@@ -10,6 +10,7 @@
 
 #include "host/host_result.h"
 #include "host/show_settings.h"
+#include "pipeline/scale_rule.h"
 #include "platform/machine.h"
 
 namespace outro {
@@ -50,6 +51,7 @@ struct RenderOptions {
   bool crt = false;  // the monitor look (pipeline/crt_look.h) instead of sharp pixels
   // The emulated PC's monitor: with mono the BIOS sums every palette to grey.
   MonitorKind monitor = MonitorKind::colour;
+  ScaleRule scale = ScaleRule::fit;  // how the sharp picture fills the frame
 
   FrameRate frame_rate() const;
   bool samples_frames() const { return video.has_value() || frames_directory.has_value(); }

@@ -41,8 +41,8 @@ std::string last_line(std::FILE* file) {
   return text.substr(start, end + 1 - start);
 }
 
-StreamPixels stream_pixels(VideoFormat format, bool crt) {
-  return format == VideoFormat::gif && !crt ? StreamPixels::pal8 : StreamPixels::rgb24;
+StreamPixels stream_pixels(VideoFormat format, bool crt, ScaleRule scale) {
+  return format == VideoFormat::gif && !crt && scale != ScaleRule::fit ? StreamPixels::pal8 : StreamPixels::rgb24;
 }
 
 std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, StreamPixels pixels, int width,

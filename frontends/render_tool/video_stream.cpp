@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pipeline/crt_look.h"
+#include "pipeline/scale_rule.h"
 
 namespace outro {
 
@@ -26,8 +27,13 @@ void put_palette(const std::vector<Rgb8>& palette, std::uint8_t* out) {
 }  // namespace
 
 VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt,
-                         StreamPixels pixels)
-    : pipe_(std::move(pipe)), width_(width), height_(height), pixels_(pixels), interrupt_(interrupt) {
+                         StreamPixels pixels, ScaleRule scale)
+    : pipe_(std::move(pipe)),
+      width_(width),
+      height_(height),
+      place_(picture_place(width, height, scale)),
+      pixels_(pixels),
+      interrupt_(interrupt) {
   if (crt) crt_.emplace(kRgb24, screen_look(true));
   open_pipe();
   // The oldest buffer may be drawn into once the others were sent after it; the others then hold
@@ -36,7 +42,8 @@ VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrup
   const std::size_t frame_bytes = pixels == StreamPixels::pal8 ? pixel_count + kPaletteBytes : pixel_count * 3;
   const std::size_t count = pipe_bytes_ / frame_bytes + 2;
   buffers_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) buffers_.push_back({PageBuffer(frame_bytes), PicturePipeline(), 0});
+  for (std::size_t i = 0; i < count; ++i)
+    buffers_.push_back({PageBuffer(frame_bytes), PicturePipeline(sharp_look(scale)), 0});
   thread_ = std::make_unique<QuietThread>([this] { run(); });
 }
 
@@ -116,7 +123,7 @@ void VideoStream::run() {
 bool VideoStream::send_frame(const Frame& frame) {
   if (crt_) {
     // A repeated picture changes too while the afterglow fades.
-    if (!crt_->update(frame.picture->frame(), width_, height_).empty() || last_ == nullptr) {
+    if (!crt_->update(frame.picture->frame(), width_, height_, place_).empty() || last_ == nullptr) {
       Buffer& buffer = free_buffer();
       std::copy(crt_->pixels().begin(), crt_->pixels().end(), buffer.bytes.data());
       last_ = &buffer;
@@ -126,7 +133,7 @@ bool VideoStream::send_frame(const Frame& frame) {
     const bool indexed = pixels_ == StreamPixels::pal8;
     const OutputImage target{buffer.bytes.data(), width_, height_,
                              static_cast<std::ptrdiff_t>(width_) * (indexed ? 1 : 3), indexed ? kIndexed8 : kRgb24};
-    buffer.pipeline.draw(frame.picture->frame(), target, {0, 0, width_, height_});
+    buffer.pipeline.draw(frame.picture->frame(), target, place_);
     if (indexed) {
       put_palette(frame.picture->picture.palette,
                   buffer.bytes.data() + static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));

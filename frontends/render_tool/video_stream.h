@@ -17,6 +17,7 @@
 #include "frontends/render_tool/worker_threads.h"
 #include "host/run_interrupt.h"
 #include "pipeline/picture_pipeline.h"
+#include "pipeline/scale_rule.h"
 
 namespace outro {
 
@@ -51,10 +52,10 @@ enum class StreamPixels { rgb24, pal8 };
 class VideoStream {
  public:
   // Takes over `pipe`, the write end of ffmpeg's standard input; frames are width x height `pixels`,
-  // with `crt` (RGB only) drawn with the monitor look, one look from frame to frame for its
-  // afterglow.
+  // the picture filling its place by `scale`, with `crt` (RGB only) drawn with the monitor look, one
+  // look from frame to frame for its afterglow. Palette frames take a `scale` that writes indices.
   VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt = false,
-              StreamPixels pixels = StreamPixels::rgb24);
+              StreamPixels pixels = StreamPixels::rgb24, ScaleRule scale = ScaleRule::nearest);
   // Stops the stream's thread at once, even in a blocked write, and closes the pipe.
   ~VideoStream();
   VideoStream(const VideoStream&) = delete;
@@ -107,6 +108,7 @@ class VideoStream {
   UniqueFd pipe_;
   UniqueFd stop_;  // readable once the stream is to stop (an eventfd; unused on Windows)
   const int width_, height_;
+  const PixelRect place_;  // of the picture in the frame
   const StreamPixels pixels_;
   const RunInterrupt& interrupt_;
   std::vector<Buffer> buffers_;

@@ -342,7 +342,18 @@
     if (ownNote.textContent.startsWith("The box is empty")) ownNote.textContent = "";
   });
   byId("copy-link").addEventListener("click", copyLink);
-  byId("save-picture").addEventListener("click", () => canvas.toBlob((png) => save(png, fileName("png")), "image/png"));
+  // The picture at its native size where the canvas shows the sharp picture at another (the show's
+  // code keeps it here), else the canvas itself.
+  let nativePicture = null;
+  byId("save-picture").addEventListener("click", () => {
+    let picture = canvas;
+    if (nativePicture) {
+      picture = document.createElement("canvas");
+      [picture.width, picture.height] = [nativePicture.width, nativePicture.height];
+      picture.getContext("2d").putImageData(nativePicture, 0, 0);
+    }
+    picture.toBlob((png) => save(png, fileName("png")), "image/png");
+  });
   recordButton.addEventListener("click", () => {
     if (recorder) {
       stopRecording();
@@ -389,10 +400,10 @@
 
     crt: () => crt,
     setCrt,
-    // The canvas's 4:3 place in device pixels, at most 1600 wide (the look's cost grows with it).
-    picturePixels() {
+    // The canvas's 4:3 place in device pixels, at most `mostWidth` wide (the look's cost grows with it).
+    picturePixels(mostWidth) {
       const box = canvas.getBoundingClientRect();
-      const scale = Math.min(window.devicePixelRatio || 1, 1600 / Math.max(box.width, 1));
+      const scale = Math.min(window.devicePixelRatio || 1, mostWidth / Math.max(box.width, 1));
       return [Math.max(1, Math.round(box.width * scale)), Math.max(1, Math.round(box.height * scale))];
     },
 
@@ -408,6 +419,17 @@
         }
         wakeShow = done;
       });
+    },
+
+    keepNative(rgba, width, height, firstRow, endRow) {
+      if (nativePicture?.width !== width || nativePicture?.height !== height) {
+        nativePicture = new ImageData(width, height);
+        [firstRow, endRow] = [0, height];
+      }
+      nativePicture.data.set(rgba.subarray(firstRow * width * 4, endRow * width * 4), firstRow * width * 4);
+    },
+    forgetNative() {
+      nativePicture = null;
     },
 
     showFrame(rgba, width, height, firstRow, endRow) {

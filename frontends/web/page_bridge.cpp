@@ -23,6 +23,12 @@ EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height, int
   Module.outroPage.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first_row, end_row);
 });
 
+EM_JS(void, js_keep_native, (const std::uint8_t* rgba, int width, int height, int first_row, int end_row), {
+  Module.outroPage.keepNative(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first_row, end_row);
+});
+
+EM_JS(void, js_forget_native, (), { Module.outroPage.forgetNative(); });
+
 EM_JS(double, js_clock_ms, (), { return Module.outroPage.clockMs(); });
 
 EM_JS(int, js_crt_on, (), { return Module.outroPage.crt() ? 1 : 0; });
@@ -30,8 +36,8 @@ EM_JS(int, js_crt_on, (), { return Module.outroPage.crt() ? 1 : 0; });
 EM_JS(void, js_set_crt, (int on), { Module.outroPage.setCrt(on !== 0); });
 
 // Width and height in one number: width * 65536 + height.
-EM_JS(int, js_picture_pixels, (), {
-  const [width, height] = Module.outroPage.picturePixels();
+EM_JS(int, js_picture_pixels, (int most_width), {
+  const [width, height] = Module.outroPage.picturePixels(most_width);
   return width * 65536 + height;
 });
 
@@ -89,14 +95,22 @@ void show_frame(std::span<const std::uint8_t> rgba, int width, int height, int f
   }
 }
 
+void keep_native(std::span<const std::uint8_t> rgba, int width, int height, int first_row, int end_row) {
+  if (rgba.size() == static_cast<std::size_t>(width) * height * 4) {
+    js_keep_native(rgba.data(), width, height, first_row, end_row);
+  }
+}
+
+void forget_native() { js_forget_native(); }
+
 double clock_ms() { return js_clock_ms(); }
 
 bool crt_on() { return js_crt_on() != 0; }
 
 void set_crt(bool on) { js_set_crt(on ? 1 : 0); }
 
-void picture_pixels(int& width, int& height) {
-  const int both = js_picture_pixels();
+void picture_pixels(int most_width, int& width, int& height) {
+  const int both = js_picture_pixels(most_width);
   width = both / 65536;
   height = both % 65536;
 }

@@ -20,11 +20,18 @@ std::optional<std::string> parameter(const char* name);
 // (all of it when its size changes).
 void show_frame(std::span<const std::uint8_t> rgba, int width, int height, int first_row, int end_row);
 
+// Rows [first_row, end_row) of the picture at its native size (all of it when its size changes), for
+// "Save picture", where the canvas shows the sharp picture at another size; forget_native: the
+// canvas itself is what to save again (the native picture, or the monitor look as shown).
+void keep_native(std::span<const std::uint8_t> rgba, int width, int height, int first_row, int end_row);
+void forget_native();
+
 // The monitor look: whether the visitor has it on (the page's button; `set_crt` sets it, as ?crt=1
-// does at the start), and the device pixels of the canvas's 4:3 place, which the look draws.
+// does at the start), and the device pixels of the canvas's 4:3 place, at most `most_width` wide,
+// which the looks draw.
 bool crt_on();
 void set_crt(bool on);
-void picture_pixels(int& width, int& height);
+void picture_pixels(int most_width, int& width, int& height);
 
 // The show's clock in milliseconds: the page's clock without the time the show stood paused (by
 // the visitor, or while the page was hidden).

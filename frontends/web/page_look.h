@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "pipeline/picture_look.h"
+#include "pipeline/scale_rule.h"
 
 namespace outro {
 
-// The monitor look (`crt`) or the sharp picture.
-std::unique_ptr<PictureLook> page_look(bool crt);
+// The monitor look (`crt`) or the sharp picture by `scale`.
+std::unique_ptr<PictureLook> page_look(bool crt, ScaleRule scale);
 
 }  // namespace outro

@@ -1,6 +1,8 @@
 // URL parameters read by the same readers as the environment settings of the native program.
 #include "frontends/web/page_settings.h"
 
+#include <algorithm>
+
 #include "frontends/web/page_bridge.h"
 #include "host/show_settings.h"
 #include "pipeline/looks.h"
@@ -38,6 +40,13 @@ HostResult<PageSettings> read_page_settings() {
     auto monitor = read_word(kMonitorSetting, kMonitorWords, *text, SettingSource::url);
     if (!monitor) return monitor.error();
     settings.monitor = *monitor;
+  }
+  if (const auto text = page::parameter(kScaleSetting.parameter.data())) {
+    // Looked up here rather than by read_word: its result type would weigh on the page's program.
+    const auto rule = std::find_if(kScaleRuleWords.begin(), kScaleRuleWords.end(),
+                                   [&](const ScaleRuleWord& entry) { return entry.word == *text; });
+    if (rule == kScaleRuleWords.end()) return refusal(kScaleSetting, SettingSource::url, *text);
+    settings.scale = rule->value;
   }
   settings.snapshots = page::parameter("snapshots") == "1";
   return settings;

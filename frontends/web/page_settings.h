@@ -1,6 +1,6 @@
-// The page's settings, from its URL: ?ticks=N, ?speed=R|max, ?loop=1, ?look=sharp|crt (or ?crt=1)
-// and ?monitor=colour|mono as OUTRO_START_TICKS, OUTRO_SPEED, OUTRO_LOOP, OUTRO_LOOK and
-// OUTRO_MONITOR do natively.
+// The page's settings, from its URL: ?ticks=N, ?speed=R|max, ?loop=1, ?look=sharp|crt (or ?crt=1),
+// ?monitor=colour|mono and ?scale=fit|integer|nearest as OUTRO_START_TICKS, OUTRO_SPEED, OUTRO_LOOP,
+// OUTRO_LOOK, OUTRO_MONITOR and OUTRO_SCALE do natively.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "host/host_result.h"
 #include "pipeline/looks.h"
+#include "pipeline/scale_rule.h"
 #include "platform/machine.h"
 
 namespace outro {
@@ -22,6 +23,7 @@ struct PageSettings {
   Look look = Look::sharp;
   // ?monitor=mono: a mono monitor, for which the BIOS sums every palette to grey.
   MonitorKind monitor = MonitorKind::colour;
+  ScaleRule scale = ScaleRule::fit;  // ?scale=: how the sharp picture fills the canvas, as OUTRO_SCALE
 };
 
 HostResult<PageSettings> read_page_settings();

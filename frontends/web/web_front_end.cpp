@@ -12,13 +12,17 @@ namespace outro {
 namespace {
 
 constexpr double kNanosPerMilli = 1e6;
+// The canvas's widest drawing: the monitor look's cost grows with it; the sharp picture's as large
+// as the render tool's largest frames.
+constexpr int kMostCrtWidth = 1600, kMostSharpWidth = 3200;
 
 // Ctrl with Pause/Break or Scroll Lock, as the keyboard interrupt sees it.
 constexpr KeyPress kCtrlBreak{kScanScrollLockBreak, 0, true, false, false};
 
 }  // namespace
 
-WebFrontEnd::WebFrontEnd() : origin_ms_(page::clock_ms()) {}
+WebFrontEnd::WebFrontEnd(ScaleRule scale)
+    : origin_ms_(page::clock_ms()), scale_(scale), rgba_(kRgba32, page_look(false, scale)) {}
 
 Nanos WebFrontEnd::now() {
   return Nanos(static_cast<Nanos::rep>(std::floor((page::clock_ms() - origin_ms_) * kNanosPerMilli)));
@@ -33,19 +37,51 @@ void WebFrontEnd::present(const FinishedFrame& frame) {
   const bool switched = page::crt_on() != crt_;
   if (switched) {
     crt_ = !crt_;
-    rgba_ = PictureImage(kRgba32, page_look(crt_));
+    rgba_ = PictureImage(kRgba32, page_look(crt_, scale_));
   }
   if (!frame.changed() && !switched && !rgba_.settling()) return;
-  int width = 0, height = 0;  // the native size
-  if (crt_) page::picture_pixels(width, height);
+  draw(picture_frame_of(frame));
+}
+
+void WebFrontEnd::draw(const PictureFrame& frame) {
+  int width = 0, height = 0;
+  page::picture_pixels(crt_ ? kMostCrtWidth : kMostSharpWidth, width, height);
+  // The canvas is the 4:3 box; only `integer` places the picture within it, black around.
+  PixelRect place =
+      scale_ == ScaleRule::integer ? picture_place(width, height, scale_) : PixelRect{0, 0, width, height};
+  if (!crt_ && scale_ != ScaleRule::integer &&
+      native_size_scales(scale_, frame.picture.width, frame.picture.height, place)) {
+    width = frame.picture.width;
+    height = frame.picture.height;
+    place = {0, 0, width, height};
+  }
   // Only what was drawn goes into the canvas (a cursor blink: its cell's rows).
   int first_row = rgba_.height();
   int end_row = 0;
-  for (const PixelRect& drawn : rgba_.update(picture_frame_of(frame), width, height)) {
+  for (const PixelRect& drawn : rgba_.update(frame, width, height, place)) {
     first_row = std::min(first_row, drawn.y);
     end_row = std::max(end_row, drawn.y + drawn.height);
   }
   if (first_row < end_row) page::show_frame(rgba_.pixels(), rgba_.width(), rgba_.height(), first_row, end_row);
+  // What "Save picture" saves: the picture at its native size, as the window's screenshot key.
+  const bool canvas_native = width == frame.picture.width && height == frame.picture.height;
+  if (crt_ || canvas_native) {
+    if (native_kept_) page::forget_native();
+    native_kept_ = false;
+    return;
+  }
+  first_row = frame.picture.height;
+  end_row = 0;
+  for (const PixelRect& drawn : native_.update(frame)) {
+    first_row = std::min(first_row, drawn.y);
+    end_row = std::max(end_row, drawn.y + drawn.height);
+  }
+  if (!native_kept_) {  // the page has none yet
+    first_row = 0;
+    end_row = frame.picture.height;
+  }
+  if (first_row < end_row) page::keep_native(native_.pixels(), native_.width(), native_.height(), first_row, end_row);
+  native_kept_ = true;
 }
 
 void WebFrontEnd::sleep_until(Nanos t) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pipeline/picture_pipeline.h"
+#include "pipeline/scale_rule.h"
 #include "platform/front_end.h"
 
 namespace outro {
@@ -14,7 +15,7 @@ namespace outro {
 // for blink changes.
 class WebFrontEnd final : public FrontEnd {
  public:
-  WebFrontEnd();  // time 0 is now
+  explicit WebFrontEnd(ScaleRule scale);  // time 0 is now
 
   Nanos now() override;
   void poll_keys(Keyboard& keyboard) override;
@@ -27,9 +28,14 @@ class WebFrontEnd final : public FrontEnd {
 
  private:
   double origin_ms_;
-  // The picture at its native size, which the page scales to 4:3; with the monitor look at the
-  // canvas's device pixels.
-  PictureImage rgba_{kRgba32};
+  // Draws `frame` into the canvas: at the canvas's device pixels, or at its native size where the
+  // page's scaling by nearest neighbour shows the same (the rule `nearest`, `fit` at whole multiples).
+  void draw(const PictureFrame& frame);
+
+  ScaleRule scale_;
+  PictureImage rgba_;
+  PictureImage native_{kRgba32};  // the picture at its native size, for "Save picture"
+  bool native_kept_ = false;      // the page holds it
   bool crt_ = false;
 };
 

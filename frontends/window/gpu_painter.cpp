@@ -1,5 +1,7 @@
 // The GPU way to the screen through OpenGL: the picture in a texture (at the mode's native size,
-// scaled by the GPU; with the monitor look at the place's size, drawn so by the pipeline), only its
+// scaled by the GPU, where the sharp picture is the native one by nearest neighbour; else, with the
+// monitor look or a fitted picture at no whole multiple, at the place's size, drawn so by the
+// pipeline and shown pixel for pixel), only its
 // changed parts uploaded. A change over much of the window is drawn whole and swapped at the host's
 // refresh; a small one is drawn under a scissor and only that part of the back buffer shown, or, on
 // a software rasteriser on X11, put straight into the window at the window's size.
@@ -10,11 +12,9 @@
 #include <vector>
 
 #include "frontends/window/gl_context.h"
-#include "frontends/window/window_layout.h"
 #include "frontends/window/window_painter.h"
 #include "frontends/window/window_part.h"
 #include "frontends/window/x_surface_put.h"
-#include "pipeline/crt_look.h"
 
 namespace outro {
 
@@ -65,7 +65,7 @@ class GpuPainter final : public WindowPainter {
     const bool resized = width != window_width_ || height != window_height_;
     window_width_ = width;
     window_height_ = height;
-    const PixelRect place = picture_rect(width, height);
+    const PixelRect place = picture_place(width, height, scale_);
     if (frame.picture.width <= 0 || place.empty()) {
       draw_whole(place, false);
       draw_whole_ = true;
@@ -86,7 +86,9 @@ class GpuPainter final : public WindowPainter {
     const PictureFrame for_texture{frame.picture, frame.mode, frame.at,
                                    texture_current_ ? frame.changed_rows : kAllRows};
     texture_current_ = true;
-    const std::vector<PixelRect>& changed = image_.update(for_texture, crt_ ? place.width : 0, crt_ ? place.height : 0);
+    const bool at_place = crt_ || !native_size_scales(scale_, frame.picture.width, frame.picture.height, place);
+    const std::vector<PixelRect>& changed =
+        image_.update(for_texture, at_place ? place.width : 0, at_place ? place.height : 0);
     if (make_texture() || whole) {
       window_image_current_ = false;
       draw_whole_ = false;
@@ -121,11 +123,12 @@ class GpuPainter final : public WindowPainter {
     draw_whole(place, true);
   }
 
-  void use_crt(bool on) override {
-    crt_ = on;
-    image_ = PictureImage(format_, screen_look(on));
+  void use_look(bool crt, ScaleRule scale) override {
+    crt_ = crt;
+    scale_ = scale;
+    image_ = PictureImage(format_, screen_look(crt, scale));
     // The look's puts leave the window's picture behind: it is drawn whole when next used.
-    window_pipeline_ = PicturePipeline();
+    window_pipeline_ = PicturePipeline(sharp_look(scale));
     draw_whole_ = true;
   }
   bool settling() const override { return image_.settling(); }
@@ -257,6 +260,7 @@ class GpuPainter final : public WindowPainter {
   bool window_image_current_ = false;  // it has seen every frame since it was last drawn
   std::vector<SDL_Rect> puts_;
   bool crt_ = false;
+  ScaleRule scale_ = ScaleRule::fit;
   bool draw_whole_ = false;  // the look changed, or the last frame drew no picture
   unsigned int texture_ = 0;
   int image_width_ = 0, image_height_ = 0;      // of the image the texture holds

@@ -1,10 +1,9 @@
 // The GPU way through SDL's renderer, where SDL_RENDER_DRIVER names one of its drivers: a streaming
 // texture at the mode's native size, drawn by the pipeline (only the changed parts uploaded) and
-// scaled by the renderer; with the monitor look the texture is the look's picture at the place's
-// size, shown pixel for pixel.
-#include "frontends/window/window_layout.h"
+// scaled by the renderer where the sharp picture is the native one by nearest neighbour; else (the
+// monitor look, a fitted picture at no whole multiple) the look's picture at the place's size,
+// shown pixel for pixel.
 #include "frontends/window/window_painter.h"
-#include "pipeline/crt_look.h"
 
 namespace outro {
 
@@ -24,8 +23,8 @@ class RendererPainter final : public WindowPainter {
     if (frame.picture.width > 0) {
       int width = 0, height = 0;
       SDL_GetRendererOutputSize(renderer_, &width, &height);
-      const PixelRect place = picture_rect(width, height);
-      if (crt_) {
+      const PixelRect place = picture_place(width, height, scale_);
+      if (crt_ || !native_size_scales(scale_, frame.picture.width, frame.picture.height, place)) {
         upload(frame, place.width, place.height);
       } else {
         upload(frame, 0, 0);
@@ -36,9 +35,10 @@ class RendererPainter final : public WindowPainter {
     SDL_RenderPresent(renderer_);  // waits for the host's refresh when vsync is available
   }
 
-  void use_crt(bool on) override {
-    crt_ = on;
-    rgba_ = PictureImage(kRgba32, screen_look(on));
+  void use_look(bool crt, ScaleRule scale) override {
+    crt_ = crt;
+    scale_ = scale;
+    rgba_ = PictureImage(kRgba32, screen_look(crt, scale));
   }
   bool settling() const override { return rgba_.settling(); }
 
@@ -69,6 +69,7 @@ class RendererPainter final : public WindowPainter {
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
   bool crt_ = false;
+  ScaleRule scale_ = ScaleRule::fit;
   PictureImage rgba_{kRgba32};
 };
 

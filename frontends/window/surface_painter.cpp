@@ -5,11 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/window/window_layout.h"
 #include "frontends/window/window_painter.h"
 #include "frontends/window/x_surface_put.h"
 #include "frontends/window/x_window_palette.h"
-#include "pipeline/crt_look.h"
 #include "pipeline/picture_pipeline.h"
 
 namespace outro {
@@ -42,7 +40,7 @@ class SurfacePainter final : public WindowPainter {
     SDL_Surface* canvas = canvas_for(surface);
     if (!canvas) return;
     const PictureFrame shown = frame.picture.width > 0 ? frame : PictureFrame{blank()};
-    const PixelRect place = picture_rect(canvas->w, canvas->h);
+    const PixelRect place = picture_place(canvas->w, canvas->h, scale_);
     if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
     const OutputImage target{static_cast<std::uint8_t*>(canvas->pixels), canvas->w, canvas->h, canvas->pitch,
                              pixel_format_of(canvas->format)};
@@ -69,8 +67,9 @@ class SurfacePainter final : public WindowPainter {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
-  void use_crt(bool on) override {
-    pipeline_ = PicturePipeline(screen_look(on));
+  void use_look(bool crt, ScaleRule scale) override {
+    scale_ = scale;
+    pipeline_ = PicturePipeline(screen_look(crt, scale));
     draw_whole_ = true;
   }
   bool settling() const override { return pipeline_.settling(); }
@@ -111,6 +110,7 @@ class SurfacePainter final : public WindowPainter {
   SDL_Window* window_;
   std::unique_ptr<XSurfacePut> x_put_;  // small changes on X11
   SDL_Surface* shadow_ = nullptr;
+  ScaleRule scale_ = ScaleRule::fit;
   PicturePipeline pipeline_;
   bool draw_whole_ = false;  // the look changed, or the last picture was not drawn
   bool used_event_connection_ = true;

@@ -259,7 +259,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     HostResult<std::unique_ptr<WindowPainter>> painter = open_window();
     if (!painter) return painter.error();
     painter_ = std::move(*painter);
-    if (crt_.load()) painter_->use_crt(true);
+    painter_->use_look(crt_.load(), options_.scale);
     if (!options_.foreign && !show_window(window_, signals_.wake(), [this] { return ending(); })) {
       return HostError{"the window was never shown"};
     }
@@ -393,7 +393,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     if (key.scancode == SDL_SCANCODE_F9) {
       if (event.repeat) return false;
       crt_.store(!crt_.load());
-      painter_->use_crt(crt_.load());
+      painter_->use_look(crt_.load(), options_.scale);
       return true;
     }
     if (is_modifier_or_lock(key.scancode)) return false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pipeline/picture_pipeline.h"
+#include "pipeline/scale_rule.h"
 
 namespace outro {
 
@@ -13,11 +14,12 @@ namespace outro {
 class WindowPainter {
  public:
   virtual ~WindowPainter() = default;
-  // Shows the frame's picture (nothing yet if it is empty: black) placed by picture_rect.
+  // Shows the frame's picture (nothing yet if it is empty: black) placed by picture_place.
   // `window_lost`: the window's contents must be drawn whole (exposed, resized, full screen toggled).
   virtual void paint(const PictureFrame& frame, bool window_lost) = 0;
-  // Switches the monitor look (crt_look.h) on or off; the next paint draws the window whole.
-  virtual void use_crt(bool on) = 0;
+  // Takes the monitor look (crt_look.h) or the sharp picture, filling its place by `scale`
+  // (scale_rule.h); the next paint draws the window whole. Called once before the first paint.
+  virtual void use_look(bool crt, ScaleRule scale) = 0;
   // Whether the look would still change the picture if it stayed as it is (its afterglow fading).
   virtual bool settling() const = 0;
   // Whether the last paint used the connection SDL reads the window's events from, so that events
@@ -27,8 +29,9 @@ class WindowPainter {
 
 class GlContext;
 // Through OpenGL (the painter owns the context, current on the window's thread): a texture at the
-// picture's size, scaled by the GPU; with the monitor look, at the place's size as the pipeline
-// draws it. A small change is shown alone, at once.
+// picture's size, scaled by the GPU where the sharp picture is the native one by nearest neighbour;
+// else (the monitor look, a fitted picture at no whole multiple) at the place's size as the
+// pipeline draws it. A small change is shown alone, at once.
 std::unique_ptr<WindowPainter> make_gpu_painter(SDL_Window* window, std::unique_ptr<GlContext> context);
 // Through SDL's renderer (the painter owns it), alike but always drawn whole.
 std::unique_ptr<WindowPainter> make_renderer_painter(SDL_Renderer* renderer);

@@ -35,7 +35,8 @@ after(async () => {
 test("it plays, the look switches live and axe-core finds nothing", kCase, async () => {
   const site = await serveFolder(siteDir);
   try {
-    await firefox.navigate(site.url + "?ticks=0");
+    // The sharp picture by nearest neighbour keeps the canvas at the text screen's own size.
+    await firefox.navigate(site.url + "?ticks=0&scale=nearest");
     await firefox.until("document.body.dataset.firstPictureMs", kTestClockMs);
     assert.equal(await firefox.evaluate("document.getElementById('screen').width"), 720);
     await firefox.evaluate("document.getElementById('crt').click()");

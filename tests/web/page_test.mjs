@@ -119,6 +119,29 @@ function scaleNearest({ width, height, rgb }, toWidth, toHeight) {
   return out;
 }
 
+// A picture filling width x height as the page's sharp picture does by default: each pixel the area
+// mean of the native pixels it covers, rounded half up, from the overlaps of the two grids in whole
+// units (a native pixel toWidth units wide, a page pixel width units).
+function scaleAreaMean({ width, height, rgb }, toWidth, toHeight) {
+  const out = Buffer.alloc(toWidth * toHeight * 3);
+  const overlap = (a0, a1, b0, b1) => Math.max(0, Math.min(a1, b1) - Math.max(a0, b0));
+  const area = width * height;
+  for (let y = 0; y < toHeight; ++y) {
+    for (let x = 0; x < toWidth; ++x) {
+      const sums = [0, 0, 0];
+      for (let j = Math.floor((y * height) / toHeight); j < height && j * toHeight < (y + 1) * height; ++j) {
+        const wy = overlap(j * toHeight, (j + 1) * toHeight, y * height, (y + 1) * height);
+        for (let i = Math.floor((x * width) / toWidth); i < width && i * toWidth < (x + 1) * width; ++i) {
+          const w = wy * overlap(i * toWidth, (i + 1) * toWidth, x * width, (x + 1) * width);
+          for (let c = 0; c < 3; ++c) sums[c] += w * rgb[(j * width + i) * 3 + c];
+        }
+      }
+      for (let c = 0; c < 3; ++c) out[(y * toWidth + x) * 3 + c] = Math.floor((2 * sums[c] + area) / (2 * area));
+    }
+  }
+  return out;
+}
+
 const meanDifference = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(value - b[i]), 0) / a.length;
 
 const pageState = (page) => page.evaluate("({ ...document.body.dataset, message: document.getElementById('message').value })");
@@ -441,24 +464,26 @@ describe("pictures and recordings", () => {
     await page.until("document.body.dataset.state === 'ended'", kTestClockMs);
     const native = nativeSnapshots(0, shippedCredits, "max");
     const final = indexedToRgb(readIndexedPng(readFileSync(join(native.folder, "final.png"))));
-    const [x, y, width, height] = await page.evaluate(`(() => {
-      const box = document.getElementById("screen").getBoundingClientRect();
-      return [box.x, box.y, box.width, box.height]; })()`);
+    let box;
     const screenshot = async () => readRgbPng(Buffer.from((await page.send("Page.captureScreenshot",
-      { format: "png", clip: { x, y, width, height, scale: 1 } })).data, "base64"));
-    const first = await screenshot();
-    assert.deepEqual([first.width, first.height], [1440, 1080]);
-    const colours = new Set();
-    for (let i = 0; i < final.rgb.length; i += 3) colours.add(final.rgb.readUIntBE(i, 3));
-    const expected = scaleNearest(final, first.width, first.height);
-    let differing = 0;
-    for (let i = 0; i < first.rgb.length; i += 3) {
-      assert.ok(colours.has(first.rgb.readUIntBE(i, 3)), `pixel ${i / 3}: a colour the picture does not have`);
-      if (first.rgb.compare(expected, i, i + 3, i, i + 3) !== 0) ++differing;
-    }
-    // The cursor's cell in its other blink phase, and rows where the page's sampling falls on the
-    // other side of a pixel edge than this nearest-neighbour scaling's.
-    assert.ok(differing < first.width * first.height / 1000, `${differing} pixels differ from the native picture`);
+      { format: "png", clip: { ...box, scale: 1 } })).data, "base64"));
+    // The screen at the canvas's box, against the final screen's area means there (computed here).
+    const shownAt = async (width, height) => {
+      await page.until(`(() => { const canvas = document.getElementById("screen");
+        return canvas.width === ${width} && Math.round(canvas.getBoundingClientRect().width) === ${width}; })()`, 10_000);
+      box = await page.evaluate(`(() => { const { x, y, width, height } = document.getElementById("screen").getBoundingClientRect();
+        return { x, y, width, height }; })()`);
+      const shot = await screenshot();
+      assert.deepEqual([shot.width, shot.height], [width, height]);
+      const expected = scaleAreaMean(final, width, height);
+      let differing = 0;
+      for (let i = 0; i < shot.rgb.length; i += 3) if (shot.rgb.compare(expected, i, i + 3, i, i + 3) !== 0) ++differing;
+      // Only the cursor's cell may differ: in its other blink phase.
+      assert.ok(differing <= Math.ceil((9 * width) / 720 + 1) * Math.ceil((16 * height) / 400 + 1),
+                `${width}x${height}: ${differing} pixels differ from the native picture's area means`);
+      return shot;
+    };
+    const first = await shownAt(1440, 1080);
     // The cursor's next blink phase reaches the screen: only its cell changes.
     let next = first;
     for (const until = Date.now() + 10_000; next.rgb.equals(first.rgb) && Date.now() < until;) next = await screenshot();
@@ -468,8 +493,11 @@ describe("pictures and recordings", () => {
     }
     assert.ok(changed.length > 0, "the cursor did not blink on the screen within 10 s");
     const span = (values) => Math.max(...values) - Math.min(...values) + 1;
-    assert.ok(span(changed.map(([cx]) => cx)) <= 9 * 2 && span(changed.map(([, cy]) => cy)) <= Math.ceil(16 * 2.7),
+    assert.ok(span(changed.map(([cx]) => cx)) <= 9 * 2 && span(changed.map(([, cy]) => cy)) <= Math.ceil(16 * 2.7) + 1,
               `the blink changed more than one cell: ${JSON.stringify(changed.slice(0, 4))}`);
+    // A smaller window: 1024x768, the text screen's columns 1.42 times, its rows 1.92 times.
+    await page.send("Emulation.setDeviceMetricsOverride", { width: 1024, height: 1000, deviceScaleFactor: 1, mobile: false });
+    await shownAt(1024, 768);
     await closeTab(page);
   });
 
@@ -756,6 +784,7 @@ describe("URL settings", () => {
     { query: "?crt=on", message: 'the URL\'s crt must be 0 or 1, not "on"' },
     { query: "?monitor=green", message: 'the URL\'s monitor must be colour or mono, not "green"' },
     { query: "?look=shiny", message: 'the URL\'s look must be sharp or crt, not "shiny"' },
+    { query: "?scale=smooth", message: 'the URL\'s scale must be fit, integer or nearest, not "smooth"' },
   ];
   for (const c of bad) {
     test(`${c.query} is refused with a message and no show`, kCase, async () => {
@@ -809,6 +838,9 @@ describe("the page", () => {
     await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
     for (const [width, height] of [[1200, 600], [600, 1000]]) {
       await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
+      // The resized box has the picture drawn at its device pixels with the next change.
+      await page.until(`(() => { const canvas = document.getElementById("screen");
+        return canvas.width === Math.round(canvas.getBoundingClientRect().width); })()`, 10_000);
       const box = await page.evaluate(`(() => {
         const canvas = document.getElementById("screen");
         const picture = canvas.getBoundingClientRect();
@@ -820,7 +852,8 @@ describe("the page", () => {
       const [x, y, w, h] = box.picture;
       const [stageWidth, stageHeight] = box.stage;
       const where = `${width}x${height}: ${JSON.stringify(box)}`;
-      assert.deepEqual(box.native, [720, 400], where);  // the text screen at its own size
+      // The text screen drawn at the canvas's device pixels (no whole multiple of it).
+      assert.deepEqual(box.native, [Math.round(box.picture[2]), Math.round(box.picture[3])], where);
       assert.equal(box.rendering, "pixelated", where);
       assert.ok(Math.abs(w / h - 4 / 3) < 0.01, where);
       assert.ok(Math.abs(Math.min(stageWidth, stageHeight * 4 / 3) - w) < 1, where);  // as large as fits

@@ -83,7 +83,8 @@ function scratchFile(name, bytes) {
 
 describe("the monitor look", () => {
   test("a plain visit loads one program; the button switches the look live: the show goes on, nothing is lost", kCase, async () => {
-    const page = await openPaused(site.url + "?ticks=0");
+    // The sharp picture by nearest neighbour keeps the canvas at the text screen's own size.
+    const page = await openPaused(site.url + "?ticks=0&scale=nearest");
     await advance(page, 3000);
     await page.evaluate(`window.visitMarker = 1; document.getElementById("own").open = true;
       document.getElementById("credits-text").value = "typed by the visitor"`);
@@ -100,7 +101,7 @@ describe("the monitor look", () => {
                programs: performance.getEntriesByType("resource").map((r) => new URL(r.name).pathname).filter((p) => /outro/.test(p)).sort() };
     })()`);
     assert.equal(on.marker, 1, "the page was loaded again");
-    assert.equal(on.url, site.url + "?ticks=0");
+    assert.equal(on.url, site.url + "?ticks=0&scale=nearest");
     assert.equal(on.plays, before.plays, "the show started again");
     assert.equal(on.state, "playing");
     assert.equal(on.width, on.device, JSON.stringify(on));  // the look draws at device pixels
