@@ -19,7 +19,7 @@ TEST(ScreenshotFile, FoldersAreTheCurrentOneThenThePicturesFolderOfTheUserDirsTh
   const fs::path config = folder.make_folder("config");
   folder.write("home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
   folder.write("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"/srv/pictures\"\n");
-  folder.make_folder("home-pictures");
+  const fs::path home_pictures = folder.make_folder("home-pictures");
   folder.write("home-pictures/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
   const fs::path current = "/usr/share/outro";
   const struct {
@@ -36,7 +36,7 @@ TEST(ScreenshotFile, FoldersAreTheCurrentOneThenThePicturesFolderOfTheUserDirsTh
       {"no user-dirs file", home.c_str(), folder.path().c_str(), {current, home}},
       {"no home", nullptr, nullptr, {current}},
       // Each folder once, so that a failure names it once.
-      {"the pictures folder the home itself", home.c_str(), (folder.path() / "home-pictures").c_str(), {current, home}},
+      {"the pictures folder the home itself", home.c_str(), home_pictures.c_str(), {current, home}},
       {"an empty home", "", nullptr, {current}},
   };
   for (const auto& c : cases) {

@@ -51,7 +51,7 @@ void add_folder(std::vector<fs::path>& folders, const fs::path& folder) {
     std::error_code unknown;
     if ((known / "").lexically_normal() == name || fs::equivalent(known, folder, unknown)) return;
   }
-  folders.push_back(folder);
+  folders.push_back(name.parent_path());  // named without a trailing separator ($HOME/ is $HOME)
 }
 
 }  // namespace
