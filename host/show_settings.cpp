@@ -1,8 +1,10 @@
 // Readers of the show's settings shared by outro and outro-render.
 #include "host/show_settings.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace outro {
 
@@ -22,6 +24,32 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t larges
 }
 
 }  // namespace
+
+std::optional<std::string_view> misspelt_name(std::string_view name, std::span<const std::string_view> names) {
+  constexpr std::size_t kMostEdits = 2;
+  std::optional<std::string_view> nearest;
+  std::size_t nearest_edits = kMostEdits + 1;
+  for (const std::string_view known : names) {
+    // The edit distance, one row at a time.
+    std::vector<std::size_t> row(known.size() + 1);
+    for (std::size_t j = 0; j < row.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= name.size(); ++i) {
+      std::size_t diagonal = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= known.size(); ++j) {
+        const std::size_t above = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (name[i - 1] == known[j - 1] ? 0 : 1)});
+        diagonal = above;
+      }
+    }
+    if (row.back() == 0) return std::nullopt;
+    if (row.back() < nearest_edits) {
+      nearest = known;
+      nearest_edits = row.back();
+    }
+  }
+  return nearest;
+}
 
 std::string quoted_value(std::string_view value) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -126,6 +127,10 @@ std::string quoted_value(std::string_view value);
 // its end, where the reason is, with the number of bytes left out between.
 inline constexpr std::size_t kLongestLineBytes = 400;
 std::string readable_line(std::string_view line);
+
+// Of `names`, the one closest to `name` (a misspelling of it: at most two letters added, removed
+// or changed), or none; `name` itself is none.
+std::optional<std::string_view> misspelt_name(std::string_view name, std::span<const std::string_view> names);
 
 // Decimal digits only (leading zeros allowed), below the ticks of a day.
 HostResult<std::uint32_t> read_start_ticks(std::string_view text, SettingSource source);

@@ -1,15 +1,18 @@
 // Front-end choice and the host-side settings of the show, read from the environment.
 #include "programs/launcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/window/window_front_end.h"
+#include "host/environment_names.h"
 #include "host/exit_status.h"
 #include "host/live_front_end.h"
 #include "host/run_interrupt.h"
@@ -48,6 +51,28 @@ struct HostSettings {
   std::optional<std::filesystem::path> credits_directory;  // none: the current folder
 };
 
+constexpr std::string_view kCreditsVariable = "OUTRO_CREDITS", kSnapshotsVariable = "OUTRO_SNAPSHOTS";
+// Every variable outro reads, each read by its name here.
+constexpr std::string_view kVariables[] = {
+    kDisplaySetting.variable, kStartTicksSetting.variable, kSpeedSetting.variable,
+    kHoldSetting.variable,    kCrtSetting.variable,        kLookSetting.variable,
+    kMonitorSetting.variable, kLoopSetting.variable,       kScaleSetting.variable,
+    kCreditsVariable,         kRendererSetting.variable,   kSnapshotsVariable};
+
+// A variable named almost as one of outro's (OUTRO_SPEEDS) is named, not silently ignored; in the
+// order of the names.
+void warn_of_misspelt_variables() {
+  std::vector<std::string> names = environment_names();
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (!name.starts_with("OUTRO_")) continue;
+    if (const std::optional<std::string_view> meant = misspelt_name(name, kVariables)) {
+      std::fprintf(stderr, "outro: %s\n",
+                   readable_line(name + " is no setting and is ignored; " + std::string(*meant) + " is one").c_str());
+    }
+  }
+}
+
 // Where the package installs the shipped credits (set when the build is configured).
 constexpr const char* kInstalledCreditsDirectory = OUTRO_DATA_DIR;
 
@@ -60,22 +85,22 @@ HostResult<HostSettings> read_settings() {
     if (!read) return read.error();
     settings.display = *read;
   }
-  if (const char* ticks = env("OUTRO_START_TICKS")) {
+  if (const char* ticks = env(kStartTicksSetting.variable.data())) {
     const HostResult<std::uint32_t> read = read_start_ticks(ticks, SettingSource::environment);
     if (!read) return read.error();
     settings.start_ticks = *read;
   }
-  if (const char* speed = env("OUTRO_SPEED")) {
+  if (const char* speed = env(kSpeedSetting.variable.data())) {
     const HostResult<std::uint64_t> read = read_speed(speed, SettingSource::environment);
     if (!read) return read.error();
     settings.stores_per_second = *read;
   }
-  if (const char* hold = env("OUTRO_HOLD")) {
+  if (const char* hold = env(kHoldSetting.variable.data())) {
     const HostResult<bool> read = read_on_off(kHoldSetting, hold, SettingSource::environment);
     if (!read) return read.error();
     settings.hold = *read;
   }
-  if (const char* crt = env("OUTRO_CRT")) {
+  if (const char* crt = env(kCrtSetting.variable.data())) {
     const HostResult<bool> read = read_on_off(kCrtSetting, crt, SettingSource::environment);
     if (!read) return read.error();
     settings.crt = *read;
@@ -95,19 +120,23 @@ HostResult<HostSettings> read_settings() {
     if (!read) return read.error();
     settings.scale = *read;
   }
-  if (const char* loop = env("OUTRO_LOOP")) {
+  if (const char* loop = env(kLoopSetting.variable.data())) {
     const HostResult<bool> read = read_on_off(kLoopSetting, loop, SettingSource::environment);
     if (!read) return read.error();
     settings.loop = *read;
   }
-  if (const char* credits = env("OUTRO_CREDITS")) settings.credits_directory = credits;
+  if (const char* credits = env(kCreditsVariable.data())) settings.credits_directory = credits;
   if (const char* renderer = env(kRendererSetting.variable.data())) {
     const HostResult<WindowRenderer> read =
         read_word(kRendererSetting, kRendererWords, renderer, SettingSource::environment);
     if (!read) return read.error();
     settings.renderer = *read;
   }
-  if (const char* dir = env("OUTRO_SNAPSHOTS")) {
+  // The off-screen run plays the show once: a loop there would do nothing, and is said.
+  if (settings.loop && settings.display == DisplayChoice::offscreen) {
+    return HostError{"OUTRO_LOOP=1 needs a screen: the off-screen run plays the show once"};
+  }
+  if (const char* dir = env(kSnapshotsVariable.data())) {
     // Set for a live show it would do nothing: said rather than ignored.
     if (settings.display != DisplayChoice::offscreen) {
       return HostError{"OUTRO_SNAPSHOTS needs OUTRO_DISPLAY=offscreen: snapshots are made off-screen only"};
@@ -140,20 +169,18 @@ int run_off_screen(const HostSettings& settings) {
   options.stores_per_second = settings.stores_per_second;
   options.monitor = settings.monitor;
   options.credits_directory = settings.credits_directory.value_or(current_folder());
-  // Snapshots in the making are removed when a signal ends the run, as outro-render's outputs are.
-  std::optional<RunInterrupt> interrupt;
-  if (settings.snapshot_directory) {
-    options.snapshot_directory = *settings.snapshot_directory;
-    interrupt.emplace();
-    options.frame_sink = [&](const FinishedFrame&) { interrupt->check(); };
-    options.file_wait = [&](int fd) { interrupt->wait_readable(fd); };
-  }
+  // A signal ends the run with one line, snapshots in the making removed as outro-render's outputs
+  // are; a wait on the credits (a FIFO) ends with it too.
+  if (settings.snapshot_directory) options.snapshot_directory = *settings.snapshot_directory;
+  RunInterrupt interrupt;
+  options.frame_sink = [&](const FinishedFrame&) { interrupt.check(); };
+  options.file_wait = [&](int fd) { interrupt.wait_readable(fd); };
   OffscreenResult result;
   try {
     result = run_offscreen(options);
   } catch (const Interrupted& stop) {
-    std::fprintf(stderr, "outro: stopped by %s; the unfinished snapshots were removed\n",
-                 RunInterrupt::name_of(stop.signal).c_str());
+    std::fprintf(stderr, "outro: stopped by %s%s\n", RunInterrupt::name_of(stop.signal).c_str(),
+                 settings.snapshot_directory ? "; the unfinished snapshots were removed" : "");
     return signal_status(stop.signal);
   }
   if (!result.snapshots_written) {  // the snapshots are missing: that failure is the one reported
@@ -228,6 +255,7 @@ constexpr LiveFace kLiveFaces[] = {
 }  // namespace
 
 int run_program(std::span<const char* const> arguments) {
+  warn_of_misspelt_variables();
   const HostResult<HostSettings> settings = read_settings();
   const HostResult<std::optional<SaverTarget>> saver = read_saver_arguments(arguments, env("XSCREENSAVER_WINDOW"));
   if (!settings || !saver) {

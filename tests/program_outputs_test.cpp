@@ -548,6 +548,13 @@ std::vector<Case> cases() {
          return stopped_waiting_for_credits(box, {kOutro}, box.outro_options(box.at("snapshots")), SIGHUP);
        },
        128 + SIGHUP, "outro: stopped by SIGHUP; the unfinished snapshots were removed", only({})},
+      {"SIGTERM while outro's off-screen show without snapshots waits for silent credits", false,
+       [](Box& box) {
+         ChildOptions options = box.outro_options({});
+         options.environment["OUTRO_SNAPSHOTS"] = std::nullopt;
+         return stopped_waiting_for_credits(box, {kOutro}, options, SIGTERM);
+       },
+       128 + SIGTERM, "outro: stopped by SIGTERM", only({})},
       {"the largest --size", false,
        [](Box& box) {
          return box.run(box.render_command({"--frames", box.at("frames"), "--size", "3200x2400", "--fps", "1"}));

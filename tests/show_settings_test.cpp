@@ -263,12 +263,38 @@ TEST(OutroSettings, ABadValueIsRefusedWithOneLineAndStatus2) {
       {"OUTRO_LOOK", "shiny", "outro: OUTRO_LOOK must be sharp or crt, not \"shiny\"\n"},
       {"OUTRO_SCALE", "smooth", "outro: OUTRO_SCALE must be fit, integer or nearest, not \"smooth\"\n"},
       {"OUTRO_SCALE", "FIT", "outro: OUTRO_SCALE must be fit, integer or nearest, not \"FIT\"\n"},
+      // The off-screen run plays once: a loop there would do nothing.
+      {"OUTRO_LOOP", "1", "outro: OUTRO_LOOP=1 needs a screen: the off-screen run plays the show once\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
     const testing::ProgramRun run = run_outro({{c.variable, c.value}}, c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.line);
+  }
+}
+
+TEST(OutroSettings, AVariableNamedAlmostAsASettingIsNamedWithTheSettingAndTheShowPlays) {
+  const testing::ProgramRun run = run_outro({{"OUTRO_SPEEDS", "max"}, {"OUTRO_CRDITS", "."}, {"OUTRO_OTHER", "1"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "outro: OUTRO_CRDITS is no setting and is ignored; OUTRO_CREDITS is one\n"
+            "outro: OUTRO_SPEEDS is no setting and is ignored; OUTRO_SPEED is one\n");
+}
+
+TEST(SettingNames, AMisspellingIsTheNameAtMostTwoEditsAwayAndASettingItselfIsNone) {
+  constexpr std::string_view kNames[] = {"OUTRO_SPEED", "OUTRO_HOLD", "OUTRO_LOOP", "OUTRO_LOOK"};
+  const struct {
+    std::string_view name;
+    std::optional<std::string_view> meant;
+  } cases[] = {
+      {"OUTRO_SPEEDS", "OUTRO_SPEED"},  {"OUTRO_SPED", "OUTRO_SPEED"}, {"OUTRO_HODL", "OUTRO_HOLD"},
+      {"OUTRO_LOOP", std::nullopt},     {"OUTRO_LOOK", std::nullopt},  {"OUTRO_TEST_LABEL", std::nullopt},
+      {"OUTRO_SPEEEEED", std::nullopt}, {"outro_loop", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(misspelt_name(c.name, kNames), c.meant);
   }
 }
 
