@@ -1,6 +1,7 @@
 // The window full screen on the screens people have (1366x768, 1920x1080) under a window manager,
 // both ways to the screen: every mode fills the largest 4:3 box, each pixel the area mean of the
-// native pixels it covers (worked out in the test from the same show run off-screen).
+// native pixels it covers (worked out in the test from the same show run off-screen); with
+// OUTRO_SCALE=integer the largest whole multiple of 640x480, with nearest the box, by nearest neighbour.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,7 +11,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "pipeline/scale_rule.h"
+#include "pipeline/output_image.h"
 #include "reference_pictures.h"
 #include "temp_folder.h"
 #include "x_display.h"
@@ -31,7 +32,28 @@ constexpr auto kShowTimeout = 90s;
 struct Screen {
   int width, height;
   const char* renderer;
+  const char* scale;  // OUTRO_SCALE, or none
+  PixelRect place;    // where the picture shows
 };
+
+// Whether the screenshot shows `frame` filling `place` by nearest neighbour (each pixel the native
+// pixel under its centre), black around it.
+bool shows_nearest(const RgbPicture& shot, const IndexedFrame& frame, const PixelRect& place, std::string& mismatch) {
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const int px = x - place.x, py = y - place.y;
+      std::uint32_t expected = 0;
+      if (px >= 0 && py >= 0 && px < place.width && py < place.height)
+        expected = testing::pixel_rgb(frame, static_cast<int>((2LL * px + 1) * frame.width / (2LL * place.width)),
+                                      static_cast<int>((2LL * py + 1) * frame.height / (2LL * place.height)));
+      if (shot.at(x, y) != expected) {
+        mismatch = "pixel " + std::to_string(x) + "," + std::to_string(y);
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 class FullScreenPicture : public ::testing::TestWithParam<Screen> {
  protected:
@@ -50,7 +72,7 @@ class FullScreenPicture : public ::testing::TestWithParam<Screen> {
 };
 
 // The exhibition loop: full screen from the start, the show at once from a known tick.
-TEST_P(FullScreenPicture, EveryModeFillsTheLargest4By3BoxWithTheAreaMeansOfItsPixels) {
+TEST_P(FullScreenPicture, EveryModeFillsItsPlaceByTheScaleRule) {
   const Screen screen = GetParam();
   const testing::ShowPictures reference = testing::show_pictures(folder.path(), kStartTicks);
   ChildOptions options;
@@ -61,7 +83,7 @@ TEST_P(FullScreenPicture, EveryModeFillsTheLargest4By3BoxWithTheAreaMeansOfItsPi
                          {"SDL_VIDEODRIVER", std::nullopt},
                          {"OUTRO_DISPLAY", std::nullopt},
                          {"OUTRO_RENDERER", screen.renderer},
-                         {"OUTRO_SCALE", std::nullopt},
+                         {"OUTRO_SCALE", screen.scale ? std::optional<std::string>(screen.scale) : std::nullopt},
                          {"OUTRO_LOOP", "1"},
                          {"OUTRO_START_TICKS", std::to_string(kStartTicks)},
                          {"OUTRO_SPEED", "max"}};
@@ -71,16 +93,18 @@ TEST_P(FullScreenPicture, EveryModeFillsTheLargest4By3BoxWithTheAreaMeansOfItsPi
   ASSERT_NE(outro.pid(), 0);
 
   // 1024x768 on the laptop's screen, 1440x1080 on full HD: no whole multiple of any mode.
-  const PixelRect place = picture_place(screen.width, screen.height, ScaleRule::fit);
-  EXPECT_EQ(place.height, screen.height);
+  const PixelRect place = screen.place;
+  const bool fitted = screen.scale == nullptr;
   std::string mismatch = "no screenshot";
   const auto shows_one_of = [&](const std::vector<IndexedFrame>& frames) {
     const auto deadline = std::chrono::steady_clock::now() + kShowTimeout;
     while (std::chrono::steady_clock::now() < deadline && outro.running()) {
       if (const auto shot = x->capture("outro"); shot && shot->width == screen.width && shot->height == screen.height) {
         for (const IndexedFrame& frame : frames) {
-          if (testing::shows_area_means([&](int px, int py) { return shot->at(px, py); }, shot->width, shot->height,
-                                        frame, place.x, place.y, place.width, place.height, &mismatch))
+          if (fitted ? testing::shows_area_means([&](int px, int py) { return shot->at(px, py); }, shot->width,
+                                                 shot->height, frame, place.x, place.y, place.width, place.height,
+                                                 &mismatch)
+                     : shows_nearest(*shot, frame, place, mismatch))
             return true;
         }
       }
@@ -100,11 +124,16 @@ TEST_P(FullScreenPicture, EveryModeFillsTheLargest4By3BoxWithTheAreaMeansOfItsPi
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FullScreenPicture,
-                         ::testing::Values(Screen{1366, 768, "software"}, Screen{1366, 768, "gpu"},
-                                           Screen{1920, 1080, "software"}, Screen{1920, 1080, "gpu"}),
+                         ::testing::Values(Screen{1366, 768, "software", nullptr, {171, 0, 1024, 768}},
+                                           Screen{1366, 768, "gpu", nullptr, {171, 0, 1024, 768}},
+                                           Screen{1920, 1080, "software", nullptr, {240, 0, 1440, 1080}},
+                                           Screen{1920, 1080, "gpu", nullptr, {240, 0, 1440, 1080}},
+                                           // Today's window and today's pictures at sizes of no whole multiple.
+                                           Screen{1920, 1080, "software", "integer", {320, 60, 1280, 960}},
+                                           Screen{1366, 768, "software", "nearest", {171, 0, 1024, 768}}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
-                                  info.param.renderer;
+                                  info.param.renderer + (info.param.scale ? std::string("_") + info.param.scale : "");
                          });
 
 }  // namespace
