@@ -71,7 +71,7 @@ BENCHMARK(BM_RenderFrames)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->U
 void BM_RenderFramesCrt(benchmark::State& state) {
   render(state, [](RenderOptions& options, const fs::path& folder) {
     options.frames_directory = folder / "frames";
-    options.crt = true;
+    options.look = Look::crt;
   });
 }
 BENCHMARK(BM_RenderFramesCrt)->Arg(1280)->Arg(320)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -9,8 +9,6 @@
 #endif
 #include <type_traits>
 
-#include "pipeline/nearest_look.h"
-
 namespace outro {
 
 namespace {
@@ -30,11 +28,6 @@ PixelRect united(const PixelRect& a, const PixelRect& b) {
 }
 
 }  // namespace
-
-std::unique_ptr<PictureLook> screen_look(bool crt) {
-  if (crt) return std::make_unique<CrtLook>();
-  return std::make_unique<NearestLook>();
-}
 
 CrtLook::CrtLook(MonitorKind monitor)
     : phosphors_(monitor == MonitorKind::colour ? kColourPhosphors : kWhitePhosphor),

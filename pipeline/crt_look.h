@@ -22,9 +22,6 @@ namespace outro {
 inline constexpr double kMaskStrength = 0.12;
 inline constexpr int kMaskWidth = 1920;
 
-// The look of a screen: the monitor look (`crt`) or the sharp nearest-neighbour picture.
-std::unique_ptr<PictureLook> screen_look(bool crt);
-
 // All arithmetic of a frame is on integers: linear light in 1/32767 (crt_light.h), the beam in
 // 1/8192, the columns in 1/32768, the afterglow in 1/65536; the tables are built once per size
 // from IEEE basic operations (crt_functions.h). So the bytes are the same on every platform.

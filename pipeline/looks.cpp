@@ -2,13 +2,14 @@
 #include "pipeline/looks.h"
 
 #include "pipeline/crt_look.h"
-#include "pipeline/nearest_look.h"
 
 namespace outro {
 
-std::unique_ptr<PictureLook> make_sharp_look(MonitorKind) { return std::make_unique<NearestLook>(); }
+std::unique_ptr<PictureLook> make_sharp_look(const LookChoice& choice) { return sharp_look(choice.scale); }
 
-std::unique_ptr<PictureLook> make_crt_look(MonitorKind monitor) { return std::make_unique<CrtLook>(monitor); }
+std::unique_ptr<PictureLook> make_crt_look(const LookChoice& choice) {
+  return std::make_unique<CrtLook>(choice.monitor);
+}
 
 const LookEntry& look_entry(Look look) {
   for (const LookEntry& entry : kLooks)
@@ -22,6 +23,10 @@ Look next_look(Look look) {
   return kLooks.front().value;
 }
 
-std::unique_ptr<PictureLook> make_look(Look look, MonitorKind monitor) { return look_entry(look).make(monitor); }
+std::unique_ptr<PictureLook> make_look(const LookChoice& choice) { return look_entry(choice.look).make(choice); }
+
+bool native_picture_scales(const LookChoice& choice, int width, int height, PixelRect place) {
+  return !look_entry(choice.look).draws_output && native_size_scales(choice.scale, width, height, place);
+}
 
 }  // namespace outro

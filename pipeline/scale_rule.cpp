@@ -36,8 +36,4 @@ std::unique_ptr<PictureLook> sharp_look(ScaleRule rule) {
   return std::make_unique<NearestLook>();
 }
 
-std::unique_ptr<PictureLook> screen_look(bool crt, ScaleRule rule) {
-  return crt ? screen_look(true) : sharp_look(rule);
-}
-
 }  // namespace outro

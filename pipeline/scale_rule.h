@@ -41,7 +41,5 @@ bool native_size_scales(ScaleRule rule, int picture_width, int picture_height, P
 
 // The sharp picture by the rule's scaler: the fitted look for `fit`, else the nearest look.
 std::unique_ptr<PictureLook> sharp_look(ScaleRule rule);
-// The look of a screen: the monitor look (`crt`, which fills its place itself), else sharp_look.
-std::unique_ptr<PictureLook> screen_look(bool crt, ScaleRule rule);
 
 }  // namespace outro

@@ -216,8 +216,7 @@ int run_live(LiveFrontEnd& front_end, const HostSettings& settings, const std::f
 int run_screensaver(HostSettings settings, const SaverTarget& target) {
   WindowOptions options;
   options.renderer = settings.renderer;
-  options.crt = chosen_look(settings) == Look::crt;
-  options.scale = settings.scale;
+  options.look = {chosen_look(settings), settings.monitor, settings.scale};
   options.foreign = true;
   options.window_id = target.window_id;
   HostResult<std::unique_ptr<LiveFrontEnd>> front_end = open_window_front_end(options);
@@ -241,8 +240,7 @@ constexpr LiveFace kLiveFaces[] = {
      [](const HostSettings& settings) {
        WindowOptions window;
        window.renderer = settings.renderer;
-       window.crt = chosen_look(settings) == Look::crt;
-       window.scale = settings.scale;
+       window.look = {chosen_look(settings), settings.monitor, settings.scale};
        window.exhibition = settings.loop;
        return open_window_front_end(window);
      }},

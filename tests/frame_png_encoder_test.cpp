@@ -65,7 +65,7 @@ Files encode(const std::vector<Frame>& frames, int width, int height, int thread
         files.emplace_back(index, std::vector<std::uint8_t>(png.begin(), png.end()));
         return HostStatus{};
       },
-      false, scale);
+      LookChoice{Look::sharp, MonitorKind::colour, scale});
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_TRUE(encoder.add(i, frames[i].picture, frames[i].changed));
   }
@@ -82,7 +82,8 @@ TEST(FramePngEncoder, ManyThreadsWriteTheFilesOfOneThreadInFrameOrder) {
       Files expected;
       std::vector<std::uint8_t> last;
       for (std::size_t i = 0; i < show.size(); ++i) {
-        if (show[i].changed) last = sharp_frame_png(*show[i].picture, width, height, scale);
+        if (show[i].changed)
+          last = still_frame_png(*show[i].picture, width, height, {Look::sharp, MonitorKind::colour, scale});
         expected.emplace_back(i, last);
       }
       EXPECT_EQ(encode(show, width, height, 1, scale), expected);

@@ -36,11 +36,11 @@ TEST(Looks, EachLookHasOneEntryAndF9GoesThroughAllOfThemBackToTheFirst) {
 
 TEST(Looks, TheRegistryMakesEachLookForTheMonitorAndSaysWhatItNeeds) {
   for (const MonitorKind monitor : {MonitorKind::colour, MonitorKind::mono}) {
-    const std::unique_ptr<PictureLook> sharp = make_look(Look::sharp, monitor);
+    const std::unique_ptr<PictureLook> sharp = make_look({Look::sharp, monitor, ScaleRule::nearest});
     EXPECT_NE(dynamic_cast<NearestLook*>(sharp.get()), nullptr);
     EXPECT_FALSE(look_entry(Look::sharp).draws_output);
     EXPECT_FALSE(sharp->reads_rgb());
-    const std::unique_ptr<PictureLook> crt = make_look(Look::crt, monitor);
+    const std::unique_ptr<PictureLook> crt = make_look({Look::crt, monitor});
     EXPECT_NE(dynamic_cast<CrtLook*>(crt.get()), nullptr);
     EXPECT_TRUE(look_entry(Look::crt).draws_output);
     EXPECT_TRUE(crt->reads_rgb());

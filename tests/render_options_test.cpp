@@ -62,8 +62,10 @@ TEST(RenderCommandLine, GoodLinesSetTheirOptions) {
     EXPECT_EQ(o.stores_per_second, c.speed) << c.line;
   }
   EXPECT_EQ(parse("--snapshots s --credits c")->options.credits_directory, "c");
-  EXPECT_FALSE(parse("--frames d")->options.crt);
-  EXPECT_TRUE(parse("--frames d --crt")->options.crt);
+  EXPECT_EQ(parse("--frames d")->options.look, Look::sharp);
+  EXPECT_EQ(parse("--frames d --crt")->options.look, Look::crt);
+  EXPECT_EQ(parse("--frames d --look crt")->options.look, Look::crt);
+  EXPECT_EQ(parse("--frames d --crt --look=sharp")->options.look, Look::sharp) << "the last wins";
   EXPECT_FALSE(parse("--frames d --crt=1").ok()) << "a switch without a value";
   EXPECT_EQ(parse("--frames d")->options.monitor, MonitorKind::colour);
   EXPECT_EQ(parse("--frames d --monitor mono")->options.monitor, MonitorKind::mono);
@@ -96,6 +98,7 @@ TEST(RenderCommandLine, BadLinesGiveOneLineNamingTheProblem) {
       {"--frames d --speed fast", "--speed"},
       {"--frames d --colour", "unknown option \"--colour\""},
       {"--frames d --monitor green", "--monitor must be colour or mono, not \"green\""},
+      {"--frames d --look shiny", "--look must be sharp or crt, not \"shiny\""},
       {"--frames d --monitor", "--monitor needs a value"},
       {"--frames d --scale", "--scale needs a value"},
       {"--frames d --scale smooth", "--scale must be fit, integer or nearest, not \"smooth\""},

@@ -2,6 +2,7 @@
 // snapshot list of a short show, the run-time error's status and screen, usage errors, the progress line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -226,6 +227,45 @@ TEST_F(RenderTool, TheMonitorLookGivesTheSameRgbFramesOnEveryRunAndLeavesSnapsho
   }
   for (const std::string& name : file_names(at("sharp-snapshots"))) {
     ASSERT_EQ(file_bytes(at("crt-snapshots") / name), file_bytes(at("sharp-snapshots") / name)) << name;
+  }
+}
+
+// Whether the RGB PNG `file` has a pixel whose channels differ, and whether it has one not black.
+std::pair<bool, bool> coloured_and_lit(const fs::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {true, false};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {true, false};
+  bool coloured = false, lit = false;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    coloured = coloured || rgb[i] != rgb[i + 1] || rgb[i + 1] != rgb[i + 2];
+    lit = lit || rgb[i] != 0;
+  }
+  return {coloured, lit};
+}
+
+// A mono monitor's look at the shadow mask's size: grey palettes, no mask and a white phosphor, so
+// no frame holds a colour; the colour monitor's frames there do.
+TEST_F(RenderTool, TheMonoMonitorsLookAt1920x1440HasNoColour) {
+  for (const char* monitor : {"mono", "colour"}) {
+    SCOPED_TRACE(monitor);
+    const fs::path frames = at(std::string(monitor) + "-frames");
+    const ProgramRun run = render(
+        {"--frames", frames.string(), "--size", "1920x1440", "--fps", "2", "--look", "crt", "--monitor", monitor});
+    ASSERT_EQ(run.status, 0) << run.err;
+    bool coloured = false, lit = false;
+    for (const std::string& name : file_names(frames)) {
+      const auto [frame_coloured, frame_lit] = coloured_and_lit(frames / name);
+      if (std::string(monitor) == "mono") {
+        EXPECT_FALSE(frame_coloured) << name;
+      }
+      coloured = coloured || frame_coloured;
+      lit = lit || frame_lit;
+    }
+    EXPECT_TRUE(lit);
+    EXPECT_EQ(coloured, std::string(monitor) == "colour");
   }
 }
 

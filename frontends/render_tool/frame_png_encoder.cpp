@@ -6,21 +6,20 @@
 #include <utility>
 
 #include "files/png_file.h"
-#include "pipeline/crt_look.h"
 
 namespace outro {
 
-std::vector<std::uint8_t> sharp_frame_png(const HeldPicture& picture, int width, int height, ScaleRule scale) {
-  const PixelRect place = picture_place(width, height, scale);
+std::vector<std::uint8_t> still_frame_png(const HeldPicture& picture, int width, int height, const LookChoice& look) {
+  const PixelRect place = picture_place(width, height, look.scale);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (native_size_scales(scale, picture.picture.width, picture.picture.height, place)) {
+  if (native_picture_scales(look, picture.picture.width, picture.picture.height, place)) {
     IndexedFrame scaled{width, height, std::vector<std::uint8_t>(pixels), picture.picture.palette};
-    PicturePipeline(sharp_look(scale))
+    PicturePipeline(make_look(look))
         .draw(picture.frame(), {scaled.pixels.data(), width, height, width, kIndexed8}, place);
     return encode_indexed_png(scaled);
   }
   std::vector<std::uint8_t> rgb(3 * pixels);
-  PicturePipeline(sharp_look(scale)).draw(picture.frame(), {rgb.data(), width, height, 3 * width, kRgb24}, place);
+  PicturePipeline(make_look(look)).draw(picture.frame(), {rgb.data(), width, height, 3 * width, kRgb24}, place);
   return encode_rgb_png(width, height, rgb);
 }
 
@@ -29,32 +28,33 @@ int frame_threads(int width, int height, bool rgb) {
   return static_cast<int>(std::clamp<std::size_t>(kWorkingPictureBytes / (2 * picture_bytes), 1, available_cores()));
 }
 
-FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write, bool crt, ScaleRule scale)
+FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write, const LookChoice& look)
     : width_(width),
       height_(height),
-      scale_(scale),
+      look_(look),
       write_(std::move(write)),
       most_encoding_(2 * static_cast<std::size_t>(threads)),
       workers_(threads) {
-  if (crt) crt_.emplace(kRgb24, screen_look(true));
-  crt_place_ = picture_place(width, height, scale);
+  if (look_entry(look.look).draws_output) drawn_.emplace(kRgb24, make_look(look));
+  place_ = picture_place(width, height, look.scale);
 }
 
 HostStatus FramePngEncoder::add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed) {
   Pending frame{index, {}};
   std::shared_ptr<const std::vector<std::uint8_t>> rgb;
-  if (crt_) {
-    changed = !crt_->update(picture->frame(), width_, height_, crt_place_).empty();
-    if (changed) rgb = std::make_shared<const std::vector<std::uint8_t>>(crt_->pixels().begin(), crt_->pixels().end());
+  if (drawn_) {
+    changed = !drawn_->update(picture->frame(), width_, height_, place_).empty();
+    if (changed)
+      rgb = std::make_shared<const std::vector<std::uint8_t>>(drawn_->pixels().begin(), drawn_->pixels().end());
   }
   if (changed) {
     while (encoding_ >= most_encoding_) {
       if (HostStatus written = write_done(true); !written) return written;
     }
     frame.png = workers_.run(
-        [picture = std::move(picture), rgb = std::move(rgb), width = width_, height = height_, scale = scale_] {
+        [picture = std::move(picture), rgb = std::move(rgb), width = width_, height = height_, look = look_] {
           if (rgb) return encode_rgb_png(width, height, *rgb);
-          return sharp_frame_png(*picture, width, height, scale);
+          return still_frame_png(*picture, width, height, look);
         });
     ++encoding_;
   }

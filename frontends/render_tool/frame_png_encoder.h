@@ -12,16 +12,16 @@
 
 #include "frontends/render_tool/worker_threads.h"
 #include "host/host_result.h"
+#include "pipeline/looks.h"
 #include "pipeline/picture_pipeline.h"
-#include "pipeline/scale_rule.h"
 #include "platform/video_decoding.h"
 
 namespace outro {
 
-// The sharp picture's frame file at width x height, the picture filling its place by `scale`: an
-// indexed PNG where it is the native picture by nearest neighbour (every frame of `integer` and
-// `nearest`, `fit` at whole multiples), else an RGB PNG.
-std::vector<std::uint8_t> sharp_frame_png(const HeldPicture& picture, int width, int height, ScaleRule scale);
+// The frame file at width x height of a look without light of its own, drawn from the picture
+// alone: an indexed PNG where it is the native picture by nearest neighbour (native_picture_scales:
+// every frame of `integer` and `nearest`, `fit` at whole multiples), else an RGB PNG.
+std::vector<std::uint8_t> still_frame_png(const HeldPicture& picture, int width, int height, const LookChoice& look);
 
 // Threads for frames of width x height: one per core, fewer where the frames in work (at most twice
 // as many as threads, each a picture of a byte a pixel, or in RGB three) would take more than
@@ -34,10 +34,10 @@ class FramePngEncoder {
   // Writes one frame's file; called in frame order, on the thread that calls add() and finish().
   using Write = std::function<HostStatus(std::uint64_t index, std::span<const std::uint8_t> png)>;
 
-  // Frames are width x height, the picture filling its place by `scale`; `threads` encode at once.
-  // With `crt` the frames are drawn with the monitor look, in order on the calling thread (its
-  // afterglow goes from frame to frame), and written as RGB PNGs.
-  FramePngEncoder(int width, int height, int threads, Write write, bool crt = false, ScaleRule scale = ScaleRule::fit);
+  // Frames are width x height with the look of `look`; `threads` encode at once. A look with light of
+  // its own (the monitor look) draws the frames in order on the calling thread (its afterglow goes
+  // from frame to frame) as RGB PNGs; any other draws each frame by itself (still_frame_png).
+  FramePngEncoder(int width, int height, int threads, Write write, const LookChoice& look = {});
 
   // Frame `index` shows `picture` (native size) or, with `changed` false, the previous frame's
   // picture, whose file is written again (unless the monitor look's afterglow still fades). Writes the frames finished
@@ -56,10 +56,10 @@ class FramePngEncoder {
 
   int width_;
   int height_;
-  ScaleRule scale_;
+  LookChoice look_;
   Write write_;
-  std::optional<PictureImage> crt_;  // the monitor look's frames
-  PixelRect crt_place_;              // and their place
+  std::optional<PictureImage> drawn_;  // the frames of a look with light of its own
+  PixelRect place_;
   std::size_t encoding_ = 0;         // pending frames with a file being encoded
   std::size_t most_encoding_;
   std::deque<Pending> pending_;

@@ -127,7 +127,7 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     video_file.emplace(std::move(staged).value());
     const HostStatus started =
         encoder.start(*ffmpeg, video_file->fd(), *options.video, options.video_format, options.width, options.height,
-                      options.frame_rate(), options.crt, options.scale);
+                      options.frame_rate(), options.look_choice());
     if (!started) return fail(started);
   }
   std::optional<FrameFiles> frame_files;
@@ -138,9 +138,10 @@ int render(const RenderOptions& options, std::FILE* messages, bool progress, con
     frame_files.emplace(std::move(opened).value());
     frame_encoder.emplace(
         options.width, options.height,
-        frame_threads(options.width, options.height, options.crt || options.scale == ScaleRule::fit),
+        frame_threads(options.width, options.height,
+                      look_entry(options.look).draws_output || options.scale == ScaleRule::fit),
         [&](std::uint64_t index, std::span<const std::uint8_t> png) { return frame_files->write(index, png); },
-        options.crt, options.scale);
+        options.look_choice());
   }
   const auto frames_written = [](HostStatus written) {
     if (!written) throw OutputFailed{"--frames: " + written.error().message};

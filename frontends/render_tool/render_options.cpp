@@ -13,9 +13,12 @@ namespace outro {
 namespace {
 
 constexpr std::uint64_t kHighestFps = 1000;
-constexpr std::array<std::string_view, 10> kValuedOptions = {
-    "--video", "--frames",  "--snapshots",         "--fps", "--size", kScaleSetting.option, "--start-ticks",
-    "--speed", "--credits", kMonitorSetting.option};
+constexpr std::array<std::string_view, 11> kValuedOptions = {"--video",          "--frames",
+                                                             "--snapshots",      "--fps",
+                                                             "--size",           kScaleSetting.option,
+                                                             "--start-ticks",    "--speed",
+                                                             "--credits",        kMonitorSetting.option,
+                                                             kLookSetting.option};
 
 template <typename Number>
 std::optional<Number> parse_whole(std::string_view text) {
@@ -96,6 +99,10 @@ HostStatus apply(RenderOptions& options, std::string_view name, std::string_view
     const HostResult<std::uint32_t> ticks = read_start_ticks(value, SettingSource::command_line);
     if (!ticks) return ticks.error();
     options.start_ticks = *ticks;
+  } else if (name == kLookSetting.option) {
+    const HostResult<Look> look = read_word(kLookSetting, kLooks, value, SettingSource::command_line);
+    if (!look) return look.error();
+    options.look = *look;
   } else if (name == kMonitorSetting.option) {
     const HostResult<MonitorKind> monitor =
         read_word(kMonitorSetting, kMonitorWords, value, SettingSource::command_line);
@@ -132,7 +139,7 @@ HostResult<RenderCommandLine> parse_render_command_line(std::span<const std::str
     }
     if (!arg.starts_with("--")) return HostError{"unexpected argument " + quoted_value(arg) + "; try --help"};
     if (arg == kCrtSetting.option) {
-      result.options.crt = true;
+      result.options.look = Look::crt;
       continue;
     }
     const std::size_t equals = arg.find('=');
@@ -187,6 +194,8 @@ Frames:
                      in 640x480), a beam that widens with brightness, a shadow mask from 1920
                      pixels wide and the phosphors' afterglow (red to a tenth in 1.5 ms, green
                      and blue in 0.1 ms); frames are then RGB PNGs
+  --look LOOK        the look by its name: sharp (the default) or crt (as --crt); the last of
+                     --look and --crt given wins
 
 The show:
   --start-ticks N    timer ticks since midnight at the start, 0 to )" +

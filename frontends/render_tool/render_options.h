@@ -10,7 +10,7 @@
 
 #include "host/host_result.h"
 #include "host/show_settings.h"
-#include "pipeline/scale_rule.h"
+#include "pipeline/looks.h"
 #include "platform/machine.h"
 
 namespace outro {
@@ -48,12 +48,13 @@ struct RenderOptions {
   std::optional<std::uint32_t> start_ticks;  // none: from the host's time of day
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   std::filesystem::path credits_directory = ".";
-  bool crt = false;  // the monitor look (pipeline/crt_look.h) instead of sharp pixels
+  Look look = Look::sharp;  // --look, or --crt for the monitor look
   // The emulated PC's monitor: with mono the BIOS sums every palette to grey.
   MonitorKind monitor = MonitorKind::colour;
   ScaleRule scale = ScaleRule::fit;  // how the sharp picture fills the frame
 
   FrameRate frame_rate() const;
+  LookChoice look_choice() const { return {look, monitor, scale}; }
   bool samples_frames() const { return video.has_value() || frames_directory.has_value(); }
 };
 

@@ -41,8 +41,10 @@ std::string last_line(std::FILE* file) {
   return text.substr(start, end + 1 - start);
 }
 
-StreamPixels stream_pixels(VideoFormat format, bool crt, ScaleRule scale) {
-  return format == VideoFormat::gif && !crt && scale != ScaleRule::fit ? StreamPixels::pal8 : StreamPixels::rgb24;
+StreamPixels stream_pixels(VideoFormat format, const LookChoice& look) {
+  return format == VideoFormat::gif && !look_entry(look.look).draws_output && look.scale != ScaleRule::fit
+             ? StreamPixels::pal8
+             : StreamPixels::rgb24;
 }
 
 std::vector<std::string> ffmpeg_arguments(const std::string& output, VideoFormat format, StreamPixels pixels, int width,

@@ -27,9 +27,9 @@ const char* ffmpeg_install_hint();
 // The last non-blank line of `file` (ffmpeg's standard error), from its start.
 std::string last_line(std::FILE* file);
 
-// The pixels a video's frames go to ffmpeg in: palette frames for a GIF of the sharp picture by a
-// scale rule that writes indices (integer, nearest), else RGB.
-StreamPixels stream_pixels(VideoFormat format, bool crt, ScaleRule scale);
+// The pixels a video's frames go to ffmpeg in: palette frames for a GIF of a look without light of its
+// own by a scale rule that writes indices (integer, nearest), else RGB.
+StreamPixels stream_pixels(VideoFormat format, const LookChoice& look);
 
 // ffmpeg's arguments (after the program name) for raw frames of `pixels`, width x height at `rate`
 // on standard input, encoded as `format` into `output` (an ffmpeg URL such as "file:NAME"; the
@@ -47,11 +47,10 @@ class VideoEncoder {
   ~VideoEncoder();
 
   // Starts `ffmpeg` (no shell is involved) writing into the open file `output_fd`, which messages
-  // call `shown`; with `crt` the frames have the monitor look, else the sharp picture fills its place by
-  // `scale`. A broken pipe shows as a failed write: the program ignores SIGPIPE (program_entry.h).
+  // call `shown`; the frames have the look of `look`. A broken pipe shows as a failed write: the program ignores
+  // SIGPIPE (program_entry.h).
   HostStatus start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
-                   VideoFormat format, int width, int height, FrameRate rate, bool crt = false,
-                   ScaleRule scale = ScaleRule::fit);
+                   VideoFormat format, int width, int height, FrameRate rate, const LookChoice& look = {});
   // Queues one frame of the native `picture` for the video (see VideoStream); `changed` false sends
   // the previous frame's bytes again. A signal throws Interrupted.
   HostStatus write(std::shared_ptr<const HeldPicture> picture, bool changed);

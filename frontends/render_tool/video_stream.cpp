@@ -6,8 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "pipeline/crt_look.h"
-#include "pipeline/scale_rule.h"
+#include "pipeline/looks.h"
 
 namespace outro {
 
@@ -26,15 +25,15 @@ void put_palette(const std::vector<Rgb8>& palette, std::uint8_t* out) {
 
 }  // namespace
 
-VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt,
-                         StreamPixels pixels, ScaleRule scale)
+VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, const LookChoice& look,
+                         StreamPixels pixels)
     : pipe_(std::move(pipe)),
       width_(width),
       height_(height),
-      place_(picture_place(width, height, scale)),
+      place_(picture_place(width, height, look.scale)),
       pixels_(pixels),
       interrupt_(interrupt) {
-  if (crt) crt_.emplace(kRgb24, screen_look(true));
+  if (look_entry(look.look).draws_output) drawn_.emplace(kRgb24, make_look(look));
   open_pipe();
   // The oldest buffer may be drawn into once the others were sent after it; the others then hold
   // at least as many bytes as the pipe.
@@ -43,7 +42,7 @@ VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrup
   const std::size_t count = pipe_bytes_ / frame_bytes + 2;
   buffers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    buffers_.push_back({PageBuffer(frame_bytes), PicturePipeline(sharp_look(scale)), 0});
+    buffers_.push_back({PageBuffer(frame_bytes), PicturePipeline(make_look(look)), 0});
   thread_ = std::make_unique<QuietThread>([this] { run(); });
 }
 
@@ -121,11 +120,11 @@ void VideoStream::run() {
 }
 
 bool VideoStream::send_frame(const Frame& frame) {
-  if (crt_) {
+  if (drawn_) {
     // A repeated picture changes too while the afterglow fades.
-    if (!crt_->update(frame.picture->frame(), width_, height_, place_).empty() || last_ == nullptr) {
+    if (!drawn_->update(frame.picture->frame(), width_, height_, place_).empty() || last_ == nullptr) {
       Buffer& buffer = free_buffer();
-      std::copy(crt_->pixels().begin(), crt_->pixels().end(), buffer.bytes.data());
+      std::copy(drawn_->pixels().begin(), drawn_->pixels().end(), buffer.bytes.data());
       last_ = &buffer;
     }
   } else if (frame.changed || last_ == nullptr) {

@@ -16,8 +16,8 @@
 #include "files/new_file.h"
 #include "frontends/render_tool/worker_threads.h"
 #include "host/run_interrupt.h"
+#include "pipeline/looks.h"
 #include "pipeline/picture_pipeline.h"
-#include "pipeline/scale_rule.h"
 
 namespace outro {
 
@@ -52,10 +52,11 @@ enum class StreamPixels { rgb24, pal8 };
 class VideoStream {
  public:
   // Takes over `pipe`, the write end of ffmpeg's standard input; frames are width x height `pixels`,
-  // the picture filling its place by `scale`, with `crt` (RGB only) drawn with the monitor look, one
-  // look from frame to frame for its afterglow. Palette frames take a `scale` that writes indices.
-  VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, bool crt = false,
-              StreamPixels pixels = StreamPixels::rgb24, ScaleRule scale = ScaleRule::nearest);
+  // drawn with the look of `look`: one look from frame to frame where it draws its own light (RGB
+  // only; its afterglow goes on), else each frame by its own pipeline. Palette frames take a look
+  // that writes indices.
+  VideoStream(UniqueFd pipe, int width, int height, const RunInterrupt& interrupt, const LookChoice& look = {},
+              StreamPixels pixels = StreamPixels::rgb24);
   // Stops the stream's thread at once, even in a blocked write, and closes the pipe.
   ~VideoStream();
   VideoStream(const VideoStream&) = delete;
@@ -112,7 +113,7 @@ class VideoStream {
   const StreamPixels pixels_;
   const RunInterrupt& interrupt_;
   std::vector<Buffer> buffers_;
-  std::optional<PictureImage> crt_;  // the monitor look's frames, copied into the buffers
+  std::optional<PictureImage> drawn_;  // the frames of a look with light of its own, copied into the buffers
   Buffer* last_ = nullptr;           // the buffer of the frame sent last
   std::uint64_t sent_ = 0;           // bytes handed to the pipe
   std::uint64_t pipe_bytes_;

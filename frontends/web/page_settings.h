@@ -18,7 +18,7 @@ struct PageSettings {
   std::uint64_t stores_per_second = kDefaultStoresPerSecond;
   bool snapshots = false;  // ?snapshots=1 lists every snapshot moment in the page
   bool loop = false;       // ?loop=1 plays the show again after a pause, as OUTRO_LOOP=1 does
-  // ?look=sharp|crt, or ?crt=1 for crt: the look at the start (page_look.h; the page's button
+  // ?look=sharp|crt, or ?crt=1 for crt: the look at the start (pipeline/looks.h; the page's button
   // switches it).
   Look look = Look::sharp;
   // ?monitor=mono: a mono monitor, for which the BIOS sums every palette to grey.

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "frontends/web/page_bridge.h"
-#include "frontends/web/page_look.h"
 
 namespace outro {
 
@@ -21,8 +20,8 @@ constexpr KeyPress kCtrlBreak{kScanScrollLockBreak, 0, true, false, false};
 
 }  // namespace
 
-WebFrontEnd::WebFrontEnd(ScaleRule scale)
-    : origin_ms_(page::clock_ms()), scale_(scale), rgba_(kRgba32, page_look(false, scale)) {}
+WebFrontEnd::WebFrontEnd(const LookChoice& look)
+    : origin_ms_(page::clock_ms()), look_{Look::sharp, look.monitor, look.scale}, rgba_(kRgba32, make_look(look_)) {}
 
 Nanos WebFrontEnd::now() {
   return Nanos(static_cast<Nanos::rep>(std::floor((page::clock_ms() - origin_ms_) * kNanosPerMilli)));
@@ -34,23 +33,24 @@ void WebFrontEnd::poll_keys(Keyboard& keyboard) {
 }
 
 void WebFrontEnd::present(const FinishedFrame& frame) {
-  const bool switched = page::crt_on() != crt_;
+  const Look wanted = page::crt_on() ? Look::crt : Look::sharp;
+  const bool switched = wanted != look_.look;
   if (switched) {
-    crt_ = !crt_;
-    rgba_ = PictureImage(kRgba32, page_look(crt_, scale_));
+    look_.look = wanted;
+    rgba_ = PictureImage(kRgba32, make_look(look_));
   }
   if (!frame.changed() && !switched && !rgba_.settling()) return;
   draw(picture_frame_of(frame));
 }
 
 void WebFrontEnd::draw(const PictureFrame& frame) {
+  const bool draws_output = look_entry(look_.look).draws_output;
   int width = 0, height = 0;
-  page::picture_pixels(crt_ ? kMostCrtWidth : kMostSharpWidth, width, height);
+  page::picture_pixels(draws_output ? kMostCrtWidth : kMostSharpWidth, width, height);
   // The canvas is the 4:3 box; only `integer` places the picture within it, black around.
-  PixelRect place =
-      scale_ == ScaleRule::integer ? picture_place(width, height, scale_) : PixelRect{0, 0, width, height};
-  if (!crt_ && scale_ != ScaleRule::integer &&
-      native_size_scales(scale_, frame.picture.width, frame.picture.height, place)) {
+  const ScaleRule scale = look_.scale;
+  PixelRect place = scale == ScaleRule::integer ? picture_place(width, height, scale) : PixelRect{0, 0, width, height};
+  if (scale != ScaleRule::integer && native_picture_scales(look_, frame.picture.width, frame.picture.height, place)) {
     width = frame.picture.width;
     height = frame.picture.height;
     place = {0, 0, width, height};
@@ -65,7 +65,7 @@ void WebFrontEnd::draw(const PictureFrame& frame) {
   if (first_row < end_row) page::show_frame(rgba_.pixels(), rgba_.width(), rgba_.height(), first_row, end_row);
   // What "Save picture" saves: the picture at its native size, as the window's screenshot key.
   const bool canvas_native = width == frame.picture.width && height == frame.picture.height;
-  if (crt_ || canvas_native) {
+  if (draws_output || canvas_native) {
     if (native_kept_) page::forget_native();
     native_kept_ = false;
     return;

@@ -1,8 +1,8 @@
 // The browser front end: the emulated monitor in the page's canvas, on the page's clock.
 #pragma once
 
+#include "pipeline/looks.h"
 #include "pipeline/picture_pipeline.h"
-#include "pipeline/scale_rule.h"
 #include "platform/front_end.h"
 
 namespace outro {
@@ -15,7 +15,8 @@ namespace outro {
 // for blink changes.
 class WebFrontEnd final : public FrontEnd {
  public:
-  explicit WebFrontEnd(ScaleRule scale);  // time 0 is now
+  // With the monitor and scale rule of `look`; the look itself is the page's button's (page::crt_on).
+  explicit WebFrontEnd(const LookChoice& look);  // time 0 is now
 
   Nanos now() override;
   void poll_keys(Keyboard& keyboard) override;
@@ -23,6 +24,7 @@ class WebFrontEnd final : public FrontEnd {
   bool wants_every_refresh() const override { return rgba_.settling(); }
   // A wait ends at once on Ctrl+Break, a pause and a play request (which throws HostQuit).
   bool wakes_for_keys() const override { return true; }
+  ColourStage colour_stage() const override { return look_entry(look_.look).colours; }
   void present(const FinishedFrame& frame) override;
   void sleep_until(Nanos t) override;
 
@@ -32,11 +34,10 @@ class WebFrontEnd final : public FrontEnd {
   // page's scaling by nearest neighbour shows the same (the rule `nearest`, `fit` at whole multiples).
   void draw(const PictureFrame& frame);
 
-  ScaleRule scale_;
+  LookChoice look_;
   PictureImage rgba_;
   PictureImage native_{kRgba32};  // the picture at its native size, for "Save picture"
   bool native_kept_ = false;      // the page holds it
-  bool crt_ = false;
 };
 
 }  // namespace outro

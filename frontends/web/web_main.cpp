@@ -47,7 +47,7 @@ std::filesystem::path next_credits(const std::filesystem::path& last) {
 // visitor asks for a play, which starts the loop anew.
 int play_on_request(const PageSettings& settings) {
   page::set_crt(settings.look == Look::crt);
-  WebFrontEnd front_end(settings.scale);
+  WebFrontEnd front_end({settings.look, settings.monitor, settings.scale});
   std::optional<PageSnapshots> snapshots;  // one set per play, numbered anew
   if (settings.snapshots) snapshots.emplace();
   const auto play_with = [&](const std::filesystem::path& credits) {

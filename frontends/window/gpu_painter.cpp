@@ -65,7 +65,7 @@ class GpuPainter final : public WindowPainter {
     const bool resized = width != window_width_ || height != window_height_;
     window_width_ = width;
     window_height_ = height;
-    const PixelRect place = picture_place(width, height, scale_);
+    const PixelRect place = picture_place(width, height, look_.scale);
     if (frame.picture.width <= 0 || place.empty()) {
       draw_whole(place, false);
       draw_whole_ = true;
@@ -74,7 +74,7 @@ class GpuPainter final : public WindowPainter {
     const bool whole = window_lost || resized || draw_whole_;
     // A change within a small band of rows goes straight to the window, the texture's image left
     // behind: frames put so went by it, and it compares all its rows when it is drawn next.
-    if (!whole && !crt_ && direct_) {
+    if (!whole && !draws_output_ && direct_) {
       const RowSpan rows{frame.changed_rows.begin, std::min(frame.changed_rows.end, frame.picture.height)};
       const PixelRect band{0, rows.begin, frame.picture.width, rows.end - rows.begin};
       const PixelRect part = window_part_of(std::span(&band, 1), frame.picture.width, frame.picture.height, place);
@@ -86,7 +86,7 @@ class GpuPainter final : public WindowPainter {
     const PictureFrame for_texture{frame.picture, frame.mode, frame.at,
                                    texture_current_ ? frame.changed_rows : kAllRows};
     texture_current_ = true;
-    const bool at_place = crt_ || !native_size_scales(scale_, frame.picture.width, frame.picture.height, place);
+    const bool at_place = !native_picture_scales(look_, frame.picture.width, frame.picture.height, place);
     const std::vector<PixelRect>& changed =
         image_.update(for_texture, at_place ? place.width : 0, at_place ? place.height : 0);
     if (make_texture() || whole) {
@@ -103,7 +103,7 @@ class GpuPainter final : public WindowPainter {
     }
     const PixelRect part = window_part_of(changed, image_.width(), image_.height(), place);
     const bool small = shown_in_part(part, width, height);
-    if (small && direct_ && (crt_ ? put_look_directly(changed, place) : put_directly(frame, place, part))) {
+    if (small && direct_ && (draws_output_ ? put_look_directly(changed, place) : put_directly(frame, place, part))) {
       for (const PixelRect& r : changed) unsent_ = bounding_box(unsent_, r);
       return;
     }
@@ -123,12 +123,14 @@ class GpuPainter final : public WindowPainter {
     draw_whole(place, true);
   }
 
-  void use_look(bool crt, ScaleRule scale) override {
-    crt_ = crt;
-    scale_ = scale;
-    image_ = PictureImage(format_, screen_look(crt, scale));
-    // The look's puts leave the window's picture behind: it is drawn whole when next used.
-    window_pipeline_ = PicturePipeline(sharp_look(scale));
+  void use_look(const LookChoice& choice) override {
+    look_ = choice;
+    draws_output_ = look_entry(choice.look).draws_output;
+    image_ = PictureImage(format_, make_look(choice));
+    // The look's puts leave the window's picture behind: it is drawn whole when next used. Small
+    // changes of a look without light of its own are drawn by it straight into the window.
+    window_pipeline_ =
+        PicturePipeline(make_look(draws_output_ ? LookChoice{Look::sharp, choice.monitor, choice.scale} : choice));
     draw_whole_ = true;
   }
   bool settling() const override { return image_.settling(); }
@@ -259,8 +261,8 @@ class GpuPainter final : public WindowPainter {
   SDL_Surface* window_view_ = nullptr;
   bool window_image_current_ = false;  // it has seen every frame since it was last drawn
   std::vector<SDL_Rect> puts_;
-  bool crt_ = false;
-  ScaleRule scale_ = ScaleRule::fit;
+  LookChoice look_;
+  bool draws_output_ = false;  // the look's own light at the place's size
   bool draw_whole_ = false;  // the look changed, or the last frame drew no picture
   unsigned int texture_ = 0;
   int image_width_ = 0, image_height_ = 0;      // of the image the texture holds

@@ -23,8 +23,8 @@ class RendererPainter final : public WindowPainter {
     if (frame.picture.width > 0) {
       int width = 0, height = 0;
       SDL_GetRendererOutputSize(renderer_, &width, &height);
-      const PixelRect place = picture_place(width, height, scale_);
-      if (crt_ || !native_size_scales(scale_, frame.picture.width, frame.picture.height, place)) {
+      const PixelRect place = picture_place(width, height, look_.scale);
+      if (!native_picture_scales(look_, frame.picture.width, frame.picture.height, place)) {
         upload(frame, place.width, place.height);
       } else {
         upload(frame, 0, 0);
@@ -35,10 +35,9 @@ class RendererPainter final : public WindowPainter {
     SDL_RenderPresent(renderer_);  // waits for the host's refresh when vsync is available
   }
 
-  void use_look(bool crt, ScaleRule scale) override {
-    crt_ = crt;
-    scale_ = scale;
-    rgba_ = PictureImage(kRgba32, screen_look(crt, scale));
+  void use_look(const LookChoice& choice) override {
+    look_ = choice;
+    rgba_ = PictureImage(kRgba32, make_look(choice));
   }
   bool settling() const override { return rgba_.settling(); }
 
@@ -68,8 +67,7 @@ class RendererPainter final : public WindowPainter {
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
-  bool crt_ = false;
-  ScaleRule scale_ = ScaleRule::fit;
+  LookChoice look_;
   PictureImage rgba_{kRgba32};
 };
 

@@ -67,9 +67,9 @@ class SurfacePainter final : public WindowPainter {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
-  void use_look(bool crt, ScaleRule scale) override {
-    scale_ = scale;
-    pipeline_ = PicturePipeline(screen_look(crt, scale));
+  void use_look(const LookChoice& choice) override {
+    scale_ = choice.scale;
+    pipeline_ = PicturePipeline(make_look(choice));
     draw_whole_ = true;
   }
   bool settling() const override { return pipeline_.settling(); }

@@ -44,7 +44,7 @@ constexpr std::size_t kWindowStartBytes = 16 << 20;
 class WindowFrontEnd final : public LiveFrontEnd {
  public:
   explicit WindowFrontEnd(const WindowOptions& options)
-      : options_(options), window_wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), crt_(options.crt) {}
+      : options_(options), window_wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), look_(options.look.look) {}
   ~WindowFrontEnd() override {
     stop();
     for (const int fd : {wake_show_, window_wake_fd_})
@@ -118,6 +118,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   bool holds_final_screen() const override { return true; }
   // Keys and the window's closing end the show's sleep at once (signals end it anyway).
   bool wakes_for_keys() const override { return true; }
+  ColourStage colour_stage() const override { return look_entry(look_.load()).colours; }
   void finish(const FinishedFrame&) override {}
 
  private:
@@ -259,7 +260,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     HostResult<std::unique_ptr<WindowPainter>> painter = open_window();
     if (!painter) return painter.error();
     painter_ = std::move(*painter);
-    painter_->use_look(crt_.load(), options_.scale);
+    painter_->use_look(look_choice());
     if (!options_.foreign && !show_window(window_, signals_.wake(), [this] { return ending(); })) {
       return HostError{"the window was never shown"};
     }
@@ -392,8 +393,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
     }
     if (key.scancode == SDL_SCANCODE_F9) {
       if (event.repeat) return false;
-      crt_.store(!crt_.load());
-      painter_->use_look(crt_.load(), options_.scale);
+      look_.store(next_look(look_.load()));
+      painter_->use_look(look_choice());
       return true;
     }
     if (is_modifier_or_lock(key.scancode)) return false;
@@ -435,7 +436,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
   std::exception_ptr failure_;  // what ended the SDL thread, if anything did
   std::atomic<bool> closed_{false};
   int wake_show_ = -1;     // an eventfd: a key or the window's closing ends the show's sleep
-  std::atomic<bool> crt_;  // the monitor look is on; F9 switches it
+  std::atomic<Look> look_;  // F9 goes through the looks
+  LookChoice look_choice() const { return {look_.load(), options_.look.monitor, options_.look.scale}; }
   std::atomic<bool> stopping_{false};
   Uint32 wake_event_ = 0;  // set before the window reports itself open
 

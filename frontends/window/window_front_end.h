@@ -8,14 +8,14 @@
 #include "host/host_result.h"
 #include "host/live_front_end.h"
 #include "host/show_settings.h"
-#include "pipeline/scale_rule.h"
+#include "pipeline/looks.h"
 
 namespace outro {
 
 struct WindowOptions {
   WindowRenderer renderer = WindowRenderer::automatic;
-  bool crt = false;                  // the monitor look from the start (F9 switches it)
-  ScaleRule scale = ScaleRule::fit;  // how the sharp picture fills the window
+  // The look from the start (F9 goes through the looks), the monitor and the scale rule.
+  LookChoice look;
   // Draw into an X window another program made (a screensaver daemon's; none: the root window)
   // instead of a window of our own: its size is followed and never changed, no key or mouse is read,
   // the screensaver is never held off, and its destruction or any X error ends the program. The

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "pipeline/looks.h"
 #include "pipeline/picture_pipeline.h"
-#include "pipeline/scale_rule.h"
 
 namespace outro {
 
@@ -17,9 +17,9 @@ class WindowPainter {
   // Shows the frame's picture (nothing yet if it is empty: black) placed by picture_place.
   // `window_lost`: the window's contents must be drawn whole (exposed, resized, full screen toggled).
   virtual void paint(const PictureFrame& frame, bool window_lost) = 0;
-  // Takes the monitor look (crt_look.h) or the sharp picture, filling its place by `scale`
-  // (scale_rule.h); the next paint draws the window whole. Called once before the first paint.
-  virtual void use_look(bool crt, ScaleRule scale) = 0;
+  // Takes the look of `choice` (looks.h: the look, the monitor, how the sharp picture fills its
+  // place); the next paint draws the window whole. Called once before the first paint.
+  virtual void use_look(const LookChoice& choice) = 0;
   // Whether the look would still change the picture if it stayed as it is (its afterglow fading).
   virtual bool settling() const = 0;
   // Whether the last paint used the connection SDL reads the window's events from, so that events

@@ -68,7 +68,7 @@ int play(const outro::WindowsSaverCommand& command) {
     }
   }
   outro::SaverWindowOptions options;
-  options.crt = monitor_look_on();
+  options.look = monitor_look_on() ? outro::Look::crt : outro::Look::sharp;
   if (command.action == outro::WindowsSaverCommand::Action::preview) options.preview_parent = command.window;
   int status = 0;
   auto front_end = outro::open_saver_window_front_end(options);

@@ -56,7 +56,7 @@ VideoEncoder::~VideoEncoder() {
 }
 
 HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
-                               VideoFormat format, int width, int height, FrameRate rate, bool crt, ScaleRule scale) {
+                               VideoFormat format, int width, int height, FrameRate rate, const LookChoice& look) {
   shown_ = shown;
   output_fd_ = output_fd;
   format_ = format;
@@ -75,7 +75,7 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
   // move the index to the front: no name in a folder is ever opened by ffmpeg.
   constexpr int kOutputFd = 3;
   std::vector<std::string> args = ffmpeg_arguments("file:/proc/self/fd/" + std::to_string(kOutputFd), format,
-                                                   stream_pixels(format, crt, scale), width, height, rate);
+                                                   stream_pixels(format, look), width, height, rate);
   args.insert(args.begin(), ffmpeg.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -96,8 +96,8 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
     return failure(why);
   }
   child_ = spawned.pid;
-  stream_ = std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_, crt,
-                                          stream_pixels(format, crt, scale), scale);
+  stream_ =
+      std::make_unique<VideoStream>(UniqueFd(fds[1]), width, height, interrupt_, look, stream_pixels(format, look));
   return {};
 }
 

@@ -102,7 +102,7 @@ VideoEncoder::~VideoEncoder() {
 }
 
 HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_fd, const std::filesystem::path& shown,
-                               VideoFormat format, int width, int height, FrameRate rate, bool crt, ScaleRule scale) {
+                               VideoFormat format, int width, int height, FrameRate rate, const LookChoice& look) {
   shown_ = shown;
   output_fd_ = output_fd;
   format_ = format;
@@ -144,7 +144,7 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
 
   std::wstring command = quoted(ffmpeg.wstring());
   for (const std::string& arg :
-       ffmpeg_arguments("file:" + utf8(output), format, stream_pixels(format, crt, scale), width, height, rate)) {
+       ffmpeg_arguments("file:" + utf8(output), format, stream_pixels(format, look), width, height, rate)) {
     command += L" " + quoted(wide(arg));
   }
   STARTUPINFOW startup{};
@@ -170,8 +170,8 @@ HostStatus VideoEncoder::start(const std::filesystem::path& ffmpeg, int output_f
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
   child_ = reinterpret_cast<std::intptr_t>(process.hProcess);
-  stream_ = std::make_unique<VideoStream>(descriptor_of(pipe_write), width, height, interrupt_, crt,
-                                          stream_pixels(format, crt, scale), scale);
+  stream_ = std::make_unique<VideoStream>(descriptor_of(pipe_write), width, height, interrupt_, look,
+                                          stream_pixels(format, look));
   return {};
 }
 

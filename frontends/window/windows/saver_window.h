@@ -7,11 +7,12 @@
 
 #include "host/host_result.h"
 #include "host/live_front_end.h"
+#include "pipeline/looks.h"
 
 namespace outro {
 
 struct SaverWindowOptions {
-  bool crt = false;  // the monitor look
+  Look look = Look::sharp;
   // Draw as a child of this window (the preview of the settings dialog, an HWND) and end when it
   // goes; 0: full screen on the primary monitor, black on the others, ended by a key, a click or a
   // move of the mouse.

@@ -72,7 +72,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
         use_(use),
         preview_parent_(reinterpret_cast<HWND>(preview_parent)),
         wake_show_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-        crt_(options.crt) {}
+        look_(options.look.look) {}
   ~WindowFrontEnd() override {
     stop();
     if (wake_show_) CloseHandle(wake_show_);
@@ -134,6 +134,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
   bool blinks_still_screens() const override { return true; }
   bool holds_final_screen() const override { return true; }
   bool wakes_for_keys() const override { return true; }
+  ColourStage colour_stage() const override { return look_entry(look_.load()).colours; }
   void finish(const FinishedFrame&) override {}
 
  private:
@@ -221,7 +222,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     HostResult<std::unique_ptr<WindowPainter>> painter = open_window();
     if (!painter) return painter.error();
     painter_ = std::move(*painter);
-    painter_->use_look(crt_.load(), options_.scale);
+    painter_->use_look(look_choice());
     if (use_ != WindowUse::saver_preview) SDL_ShowWindow(window_);
     if (options_.exhibition || use_ == WindowUse::saver) {
       SDL_ShowCursor(SDL_DISABLE);
@@ -394,8 +395,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
     }
     if (key.scancode == SDL_SCANCODE_F9) {
       if (event.repeat) return false;
-      crt_.store(!crt_.load());
-      painter_->use_look(crt_.load(), options_.scale);
+      look_.store(next_look(look_.load()));
+      painter_->use_look(look_choice());
       return true;
     }
     if (is_modifier_or_lock(key.scancode)) return false;
@@ -444,7 +445,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
   std::exception_ptr failure_;  // what ended the SDL thread, if anything did
   std::atomic<bool> closed_{false};
   const HANDLE wake_show_;  // an auto-reset event: a key or the window's end ends the show's sleep
-  std::atomic<bool> crt_;   // the monitor look is on; F9 switches it
+  std::atomic<Look> look_;  // F9 goes through the looks
+  LookChoice look_choice() const { return {look_.load(), options_.look.monitor, options_.look.scale}; }
   std::atomic<bool> stopping_{false};
   Uint32 wake_event_ = 0;  // set before the window reports itself open
 
@@ -478,7 +480,7 @@ HostResult<std::unique_ptr<LiveFrontEnd>> open_window_front_end(const WindowOpti
 
 HostResult<std::unique_ptr<LiveFrontEnd>> open_saver_window_front_end(const SaverWindowOptions& options) {
   WindowOptions window;
-  window.crt = options.crt;
+  window.look.look = options.look;
   if (options.preview_parent != 0) return open_front_end(window, WindowUse::saver_preview, options.preview_parent);
   return open_front_end(window, WindowUse::saver);
 }
