@@ -22,6 +22,7 @@ OffscreenResult run_offscreen(const OffscreenOptions& options) {
   VirtualFrontEnd front_end;
   for (const auto& [at, key] : options.keys) front_end.schedule_key(at, key);
   front_end.set_frame_sink(options.frame_sink);
+  front_end.set_colour_stage(options.colour_stage);
   front_end.set_file_wait(options.file_wait);
 
   SessionPlan plan;

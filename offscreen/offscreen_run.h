@@ -24,6 +24,7 @@ struct OffscreenOptions {
   std::optional<std::filesystem::path> snapshot_directory;  // put in place whole after the show
   std::vector<std::pair<Nanos, KeyPress>> keys;  // pressed at these virtual times
   VirtualFrontEnd::FrameSink frame_sink;          // every presented refresh, if set
+  ColourStage colour_stage = nullptr;             // the frames' palettes go through it (their look's)
   VirtualFrontEnd::FileWait file_wait;            // the wait for a credits file that can block, if set
 };
 

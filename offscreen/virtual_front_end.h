@@ -19,6 +19,7 @@ class VirtualFrontEnd : public FrontEnd {
   Nanos now() override { return now_; }
   void poll_keys(Keyboard& keyboard) override;
   bool shows_frames() const override { return static_cast<bool>(frame_sink_); }
+  ColourStage colour_stage() const override { return colour_stage_; }
   void present(const FinishedFrame& frame) override {
     if (frame_sink_) frame_sink_(frame);
   }
@@ -33,6 +34,8 @@ class VirtualFrontEnd : public FrontEnd {
   void schedule_key(Nanos at, KeyPress key) { keys_.emplace_back(at, key); }
   void set_frame_sink(FrameSink sink) { frame_sink_ = std::move(sink); }
   void set_file_wait(FileWait wait) { file_wait_ = std::move(wait); }
+  // The colours the frames' palettes go through: those of the look that draws them.
+  void set_colour_stage(ColourStage stage) { colour_stage_ = stage; }
 
  private:
   Nanos now_{0};
@@ -40,6 +43,7 @@ class VirtualFrontEnd : public FrontEnd {
   std::size_t next_key_ = 0;
   FrameSink frame_sink_;
   FileWait file_wait_;
+  ColourStage colour_stage_ = nullptr;
 };
 
 }  // namespace outro

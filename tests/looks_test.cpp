@@ -2,13 +2,17 @@
 // the setting that names them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "host/show_settings.h"
+#include "indexed_png.h"
+#include "offscreen/offscreen_run.h"
 #include "pipeline/crt_look.h"
 #include "pipeline/looks.h"
 #include "pipeline/nearest_look.h"
+#include "temp_folder.h"
 
 namespace outro {
 namespace {
@@ -54,6 +58,35 @@ TEST(Looks, TheSettingTakesTheRegistrysWordsAndListsThemWhenItRefuses) {
             "OUTRO_LOOK must be sharp or crt, not \"shiny\"");
   EXPECT_EQ(read_word(kLookSetting, kLooks, "CRT", SettingSource::url).error().message,
             "the URL's look must be sharp or crt, not \"CRT\"");
+}
+
+// A colour stage, as a look that recolours has: every frame a face is given goes through it, and no
+// snapshot does (they hold the DAC's colours).
+Rgb8 blue_only(Rgb8 c) { return {0, 0, c.b}; }
+
+TEST(Looks, AColourStageReachesEveryFrameOfARunAndNoSnapshot) {
+  const testing::TempFolder folder;
+  OffscreenOptions options;
+  options.start_ticks = 0;
+  options.credits_directory = std::filesystem::path(OUTRO_SOURCE_DIR) / "data";
+  options.snapshot_directory = folder.path() / "snapshots";
+  options.colour_stage = blue_only;
+  int frames = 0, recoloured = 0;
+  options.frame_sink = [&](const FinishedFrame& frame) {
+    ++frames;
+    for (const Rgb8& c : frame.palette()) {
+      ASSERT_EQ(c.r, 0);
+      ASSERT_EQ(c.g, 0);
+    }
+    recoloured += std::any_of(frame.palette().begin(), frame.palette().end(), [](Rgb8 c) { return c.b != 0; });
+  };
+  const OffscreenResult result = run_offscreen(options);
+  ASSERT_EQ(result.outcome.exit_status, 0);
+  EXPECT_GT(frames, 1000);
+  EXPECT_EQ(recoloured, frames);
+  const auto snapshot = testing::read_indexed_png(folder.path() / "snapshots" / "detuning-pause-01.png");
+  ASSERT_TRUE(snapshot);
+  EXPECT_TRUE(std::any_of(snapshot->palette.begin(), snapshot->palette.end(), [](const auto& c) { return c[0] != 0; }));
 }
 
 }  // namespace

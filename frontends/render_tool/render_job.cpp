@@ -101,6 +101,7 @@ OffscreenOptions show_options(const RenderOptions& options) {
   show.start_ticks = start_ticks_or_now(options.start_ticks);
   show.stores_per_second = options.stores_per_second;
   show.monitor = options.monitor;
+  show.colour_stage = look_entry(options.look).colours;
   show.credits_directory = options.credits_directory;
   return show;
 }
