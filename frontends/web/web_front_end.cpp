@@ -21,7 +21,10 @@ constexpr KeyPress kCtrlBreak{kScanScrollLockBreak, 0, true, false, false};
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(const LookChoice& look)
-    : origin_ms_(page::clock_ms()), look_{Look::sharp, look.monitor, look.scale}, rgba_(kRgba32, make_look(look_)) {}
+    : origin_ms_(page::clock_ms()),
+      without_button_(look_entry(look.look).draws_output ? Look::sharp : look.look),
+      look_{without_button_, look.monitor, look.scale},
+      rgba_(kRgba32, make_look(look_)) {}
 
 Nanos WebFrontEnd::now() {
   return Nanos(static_cast<Nanos::rep>(std::floor((page::clock_ms() - origin_ms_) * kNanosPerMilli)));
@@ -33,7 +36,7 @@ void WebFrontEnd::poll_keys(Keyboard& keyboard) {
 }
 
 void WebFrontEnd::present(const FinishedFrame& frame) {
-  const Look wanted = page::crt_on() ? Look::crt : Look::sharp;
+  const Look wanted = page::crt_on() ? Look::crt : without_button_;
   const bool switched = wanted != look_.look;
   if (switched) {
     look_.look = wanted;

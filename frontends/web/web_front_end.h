@@ -15,7 +15,8 @@ namespace outro {
 // for blink changes.
 class WebFrontEnd final : public FrontEnd {
  public:
-  // With the monitor and scale rule of `look`; the look itself is the page's button's (page::crt_on).
+  // With the monitor and scale rule of `look`; the page's "Monitor look" button (page::crt_on)
+  // switches between the monitor look and `look` (sharp where `look` is the monitor look).
   explicit WebFrontEnd(const LookChoice& look);  // time 0 is now
 
   Nanos now() override;
@@ -34,6 +35,7 @@ class WebFrontEnd final : public FrontEnd {
   // page's scaling by nearest neighbour shows the same (the rule `nearest`, `fit` at whole multiples).
   void draw(const PictureFrame& frame);
 
+  Look without_button_;  // the look while the button is off
   LookChoice look_;
   PictureImage rgba_;
   PictureImage native_{kRgba32};  // the picture at its native size, for "Save picture"
