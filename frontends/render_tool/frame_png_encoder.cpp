@@ -35,17 +35,16 @@ FramePngEncoder::FramePngEncoder(int width, int height, int threads, Write write
       write_(std::move(write)),
       most_encoding_(2 * static_cast<std::size_t>(threads)),
       workers_(threads) {
-  if (look_entry(look.look).draws_output) drawn_.emplace(kRgb24, make_look(look));
-  place_ = picture_place(width, height, look.scale);
+  if (look_entry(look.look).draws_output) crt_.emplace(kRgb24, make_look(look));
+  crt_place_ = picture_place(width, height, look.scale);
 }
 
 HostStatus FramePngEncoder::add(std::uint64_t index, std::shared_ptr<const HeldPicture> picture, bool changed) {
   Pending frame{index, {}};
   std::shared_ptr<const std::vector<std::uint8_t>> rgb;
-  if (drawn_) {
-    changed = !drawn_->update(picture->frame(), width_, height_, place_).empty();
-    if (changed)
-      rgb = std::make_shared<const std::vector<std::uint8_t>>(drawn_->pixels().begin(), drawn_->pixels().end());
+  if (crt_) {
+    changed = !crt_->update(picture->frame(), width_, height_, crt_place_).empty();
+    if (changed) rgb = std::make_shared<const std::vector<std::uint8_t>>(crt_->pixels().begin(), crt_->pixels().end());
   }
   if (changed) {
     while (encoding_ >= most_encoding_) {

@@ -58,8 +58,8 @@ class FramePngEncoder {
   int height_;
   LookChoice look_;
   Write write_;
-  std::optional<PictureImage> drawn_;  // the frames of a look with light of its own
-  PixelRect place_;
+  std::optional<PictureImage> crt_;  // the frames of a look with light of its own
+  PixelRect crt_place_;              // and their place
   std::size_t encoding_ = 0;         // pending frames with a file being encoded
   std::size_t most_encoding_;
   std::deque<Pending> pending_;

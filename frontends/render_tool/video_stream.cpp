@@ -33,7 +33,7 @@ VideoStream::VideoStream(UniqueFd pipe, int width, int height, const RunInterrup
       place_(picture_place(width, height, look.scale)),
       pixels_(pixels),
       interrupt_(interrupt) {
-  if (look_entry(look.look).draws_output) drawn_.emplace(kRgb24, make_look(look));
+  if (look_entry(look.look).draws_output) crt_.emplace(kRgb24, make_look(look));
   open_pipe();
   // The oldest buffer may be drawn into once the others were sent after it; the others then hold
   // at least as many bytes as the pipe.
@@ -120,11 +120,11 @@ void VideoStream::run() {
 }
 
 bool VideoStream::send_frame(const Frame& frame) {
-  if (drawn_) {
+  if (crt_) {
     // A repeated picture changes too while the afterglow fades.
-    if (!drawn_->update(frame.picture->frame(), width_, height_, place_).empty() || last_ == nullptr) {
+    if (!crt_->update(frame.picture->frame(), width_, height_, place_).empty() || last_ == nullptr) {
       Buffer& buffer = free_buffer();
-      std::copy(drawn_->pixels().begin(), drawn_->pixels().end(), buffer.bytes.data());
+      std::copy(crt_->pixels().begin(), crt_->pixels().end(), buffer.bytes.data());
       last_ = &buffer;
     }
   } else if (frame.changed || last_ == nullptr) {

@@ -113,7 +113,7 @@ class VideoStream {
   const StreamPixels pixels_;
   const RunInterrupt& interrupt_;
   std::vector<Buffer> buffers_;
-  std::optional<PictureImage> drawn_;  // the frames of a look with light of its own, copied into the buffers
+  std::optional<PictureImage> crt_;  // a look with light of its own: its frames, copied into the buffers
   Buffer* last_ = nullptr;           // the buffer of the frame sent last
   std::uint64_t sent_ = 0;           // bytes handed to the pipe
   std::uint64_t pipe_bytes_;

@@ -262,7 +262,8 @@ class GpuPainter final : public WindowPainter {
   bool window_image_current_ = false;  // it has seen every frame since it was last drawn
   std::vector<SDL_Rect> puts_;
   LookChoice look_;
-  bool draws_output_ = false;  // the look's own light at the place's size
+  // The look draws its own light at the place's size.
+  bool draws_output_ = false;
   bool draw_whole_ = false;  // the look changed, or the last frame drew no picture
   unsigned int texture_ = 0;
   int image_width_ = 0, image_height_ = 0;      // of the image the texture holds

@@ -435,8 +435,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
   std::deque<KeyPress> keys_;
   std::exception_ptr failure_;  // what ended the SDL thread, if anything did
   std::atomic<bool> closed_{false};
-  int wake_show_ = -1;     // an eventfd: a key or the window's closing ends the show's sleep
-  std::atomic<Look> look_;  // F9 goes through the looks
+  int wake_show_ = -1;  // an eventfd: a key or the window's closing ends the show's sleep
+  // The look now: F9 goes through the looks.
+  std::atomic<Look> look_;
   LookChoice look_choice() const { return {look_.load(), options_.look.monitor, options_.look.scale}; }
   std::atomic<bool> stopping_{false};
   Uint32 wake_event_ = 0;  // set before the window reports itself open
