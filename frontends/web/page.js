@@ -384,9 +384,23 @@
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
   }
 
+  // The first value of URL parameter `name` as its bytes, one character (0-255) each, decoded from
+  // the address's %XX without reading them as UTF-8: the show's messages then show bytes that are
+  // no UTF-8 as the native program does (\xff), not as replacement characters. Null when absent.
+  function parameterBytes(name) {
+    const bytesOf = (text) =>
+      text.replace(/\+/g, " ").replace(/%([0-9a-fA-F]{2})/g, (_, code) => String.fromCharCode(parseInt(code, 16)));
+    for (const pair of location.search.slice(1).split("&")) {
+      const equals = pair.indexOf("=");
+      if (bytesOf(equals < 0 ? pair : pair.slice(0, equals)) !== name) continue;
+      return equals < 0 ? "" : bytesOf(pair.slice(equals + 1));
+    }
+    return null;
+  }
+
   // Called by the show's code (page_bridge.cpp).
   const outroPage = {
-    parameter: (name) => parameters.get(name),
+    parameter: parameterBytes,
 
     codePage(characters) {
       glyphs = Array.from(characters);

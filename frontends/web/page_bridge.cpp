@@ -10,13 +10,15 @@ namespace outro::page {
 namespace {
 
 // clang-format off
+// A parameter's value comes as bytes, one character each.
 EM_JS(int, js_parameter_length, (const char* name), {
   const value = Module.outroPage.parameter(UTF8ToString(name));
-  return value === null ? -1 : lengthBytesUTF8(value);
+  return value === null ? -1 : value.length;
 });
 
 EM_JS(void, js_copy_parameter, (const char* name, char* out, int size), {
-  stringToUTF8(Module.outroPage.parameter(UTF8ToString(name)), out, size);
+  const value = Module.outroPage.parameter(UTF8ToString(name));
+  for (let i = 0; i < size && i < value.length; ++i) HEAPU8[out + i] = value.charCodeAt(i);
 });
 
 EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height, int first_row, int end_row), {

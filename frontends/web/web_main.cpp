@@ -91,7 +91,8 @@ int main() {
   outro::page::store_file(outro::kShippedCredits.string(), outro::kCreditsFileName, std::move(shipped));
   const auto settings = outro::read_page_settings();
   if (!settings) {
-    outro::page::show_message(settings.error().message);
+    // As the native program prints it: bytes that are no UTF-8 and controls escaped.
+    outro::page::show_message(outro::readable_line(settings.error().message));
     return outro::kUsageStatus;
   }
   try {

@@ -778,6 +778,9 @@ describe("URL settings", () => {
     { query: "?ticks=1573040", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "1573040"' },
     { query: "?ticks=-1", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "-1"' },
     { query: "?ticks=0%00", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "0\\x00"' },
+    // Bytes that are no UTF-8 as the native program shows them; UTF-8 as its characters.
+    { query: "?ticks=%FF%FE", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "\\xff\\xfe"' },
+    { query: "?ticks=%C3%A9+1", message: 'the URL\'s ticks must be a tick count from 0 to 1573039, not "\u00e9 1"' },
     { query: "?speed=0", message: 'the URL\'s speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, not "0"' },
     { query: "?speed=fast", message: 'the URL\'s speed must be pixel stores per second (a whole number from 1 to 18446744073709551615) or max, not "fast"' },
     { query: "?loop=yes", message: 'the URL\'s loop must be 0 or 1, not "yes"' },
