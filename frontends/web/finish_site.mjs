@@ -1,5 +1,5 @@
 // Build step after the program: the page's own files into the site (without their comments and
-// indentation), the service worker (sw.js, versioned by the files' SHA-256) and the page in one
+// indentation, its scripts in one), the service worker (sw.js, versioned by the files' SHA-256) and the page in one
 // file (outro.html: program, look, credits and icon inlined; it fetches nothing).
 // Usage: node finish_site.mjs SOURCE_DIR SITE_DIR ONE_FILE.html -- PAGE_FILE... -- BUILT_FILE...
 // (the page's files from SOURCE_DIR, the built ones, the program and icons, already in SITE_DIR).
@@ -57,6 +57,22 @@ export function shippedPage(html) {
     .split("\n").map((line) => line.trim()).filter((line) => line !== "").join("\n") + "\n";
 }
 
+// The page's files as the site has them (name -> bytes) from their sources (name -> text): the
+// scripts index.html defers become one, page.js (the first one's "use strict" holds for all), as
+// one file compresses better than three.
+export function siteFiles(sources) {
+  const scripts = [];
+  const page = sources["index.html"].replace(/^<script defer src="([^"]+)"><\/script>\n/gm, (_, name) => {
+    scripts.push(name);
+    return scripts.length === 1 ? '<script defer src="page.js"></script>\n' : "";
+  });
+  const files = { "index.html": Buffer.from(shippedPage(page)), "page.js": Buffer.from(scripts.map((name) => shipped(sources[name])).join("")) };
+  for (const [name, text] of Object.entries(sources)) {
+    if (!name.endsWith(".js") && name !== "index.html") files[name] = Buffer.from(text);
+  }
+  return files;
+}
+
 // The service worker for `files` (name -> bytes).
 export function serviceWorker(template, files) {
   const digests = Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, createHash("sha256").update(bytes).digest("hex")]));
@@ -95,12 +111,8 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const split = lists.indexOf("--", 1);
   const pageNames = lists.slice(1, split);
   const builtNames = lists.slice(split + 1);
-  const files = {};
-  for (const name of pageNames) {
-    const source = readFileSync(join(sourceDir, name), "utf8");
-    files[name] = Buffer.from(name.endsWith(".js") ? shipped(source) : name.endsWith(".html") ? shippedPage(source) : source);
-    writeWhole(join(siteDir, name), files[name]);
-  }
+  const files = siteFiles(Object.fromEntries(pageNames.map((name) => [name, readFileSync(join(sourceDir, name), "utf8")])));
+  for (const [name, bytes] of Object.entries(files)) writeWhole(join(siteDir, name), bytes);
   for (const name of builtNames) files[name] = readFileSync(join(siteDir, name));
   const worker = serviceWorker(readFileSync(join(sourceDir, "service_worker.js"), "utf8"), files);
   writeWhole(join(siteDir, "sw.js"), shipped(worker));

@@ -35,8 +35,9 @@
 
   let breakPresses = 0;
   // The monitor look, drawn by the show's code at the canvas's device pixels; the button switches
-  // it live (the program starts it as ?crt=1 says).
-  let crt = false;
+  // it live (the program starts it as ?crt=1 says, which the button shows from the first).
+  let crt = parameters.get("crt") === "1";
+  let lookChosen = false;  // the visitor has pressed the button
   // The show's clock stands still while paused; pausedMs is the time it stood still before.
   let pausedMs = 0;
   let pausedSince = null;  // page clock when the pause began; null while the show runs
@@ -319,6 +320,7 @@
   });
   byId("full-screen").addEventListener("click", toggleFullScreen);
   crtButton.addEventListener("click", () => {
+    lookChosen = true;
     setCrt(!crt);
     wake();
   });
@@ -413,7 +415,8 @@
     clockMs: () => (pausedSince ?? performance.now()) - pausedMs,
 
     crt: () => crt,
-    setCrt,
+    // The look the URL asks for, unless the visitor chose one before the program started.
+    setCrt: (on) => lookChosen || setCrt(on),
     // The canvas's 4:3 place in device pixels, at most `mostWidth` wide (the look's cost grows with it).
     picturePixels(mostWidth) {
       const box = canvas.getBoundingClientRect();
@@ -529,6 +532,7 @@
     },
   };
 
+  setCrt(crt);
   body.classList.remove("no-script");
   if (parameters.get("embed") === "1") body.classList.add("embed");
 

@@ -115,6 +115,30 @@ describe("the monitor look", () => {
     await closeTab(page);
   });
 
+  test("a press before the program has started is the visitor's choice, kept over the URL's", kCase, async () => {
+    // The program's WebAssembly is held back until the button has been pressed (on an origin of
+    // its own, where no service worker answers first).
+    const own = await serveFolder(siteDir);
+    try {
+      let held;
+      const page = await browser.open(own.url + "?ticks=0&crt=1", async (tab) => {
+        await tab.send("Fetch.enable", { patterns: [{ urlPattern: "*outro.wasm*" }] });
+        held = tab.waitFor("Fetch.requestPaused");
+      });
+      const { requestId } = await held;
+      await page.until("!document.body.classList.contains('no-script')", kTestClockMs);  // page.js has run
+      await click(page, "crt");  // off, before the program has told the page ?crt=1
+      await page.send("Fetch.continueRequest", { requestId });
+      await page.send("Fetch.disable");
+      await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
+      assert.equal(await page.evaluate("document.getElementById('crt').getAttribute('aria-pressed')"), "false");
+      assert.equal(await page.evaluate("document.getElementById('screen').width"), 720);
+      await closeTab(page);
+    } finally {
+      await own.close();
+    }
+  });
+
   test("the button's on state shows: a lit lamp and a lit button", kCase, async () => {
     const page = await browser.open(site.url + "?ticks=0");
     await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
@@ -260,6 +284,10 @@ describe("the page's chrome", () => {
     await click(page, "more");
     assert.deepEqual(await axeViolations(page), []);
     await closeTab(page);
+    const embedded = await browser.open(site.url + "?ticks=0&embed=1");
+    await embedded.until("document.body.dataset.firstPictureMs", kTestClockMs);
+    assert.deepEqual(await axeViolations(embedded), []);
+    await closeTab(embedded);
   });
 
   test("on a 390x844 phone the picture is at the top and the controls in one compact row, the others behind More", kCase, async () => {
@@ -313,7 +341,7 @@ describe("the page's chrome", () => {
   test("the page's scripts are deferred: none holds up the first rendering", () => {
     const html = readFileSync(join(siteDir, "index.html"), "utf8");
     const scripts = html.match(/<script\b[^>]*>/g);
-    assert.ok(scripts.length >= 3);
+    assert.ok(scripts.length >= 1);
     for (const tag of scripts) assert.match(tag, /\b(defer|async)\b/, tag);
   });
 });
@@ -345,56 +373,61 @@ describe("offline and installable", () => {
     const folder = mkdtempSync(join(scratch, "site-"));
     for (const name of readdirSync(siteDir)) copyFileSync(join(siteDir, name), join(folder, name));
     let server = await serveFolder(folder);
-    const url = server.url + "?ticks=0";
-    const page = await browser.open(url);
-    await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
-    // The worker takes the page over once it has kept every file.
-    await page.evaluate(`navigator.serviceWorker.controller ? true :
-      new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", () => done(true)))`);
-    assert.deepEqual((await page.send("Page.getInstallabilityErrors")).installabilityErrors, []);
-    assert.deepEqual((await page.send("Page.getAppManifest")).errors, []);
-    // What the worker keeps: the page's files alone.
-    const kept = await page.evaluate(`caches.keys().then(async (keys) => ({ keys,
-      names: (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname).sort() }))`);
-    assert.equal(kept.keys.length, 1);
-    const built = Object.keys(JSON.parse(/const kFiles = (\{[^}]*\});/.exec(readFileSync(join(folder, "sw.js"), "utf8"))[1]));
-    assert.deepEqual(kept.names, built.map((name) => `/${name}`).sort());
+    // A server left open would keep the test's process from ending.
+    try {
+      const url = server.url + "?ticks=0";
+      const page = await browser.open(url);
+      await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
+      // The worker takes the page over once it has kept every file.
+      await page.evaluate(`navigator.serviceWorker.controller ? true :
+        new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", () => done(true)))`);
+      assert.deepEqual((await page.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+      assert.deepEqual((await page.send("Page.getAppManifest")).errors, []);
+      // What the worker keeps: the page's files alone.
+      const kept = await page.evaluate(`caches.keys().then(async (keys) => ({ keys,
+        names: (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname).sort() }))`);
+      assert.equal(kept.keys.length, 1);
+      const built = Object.keys(JSON.parse(/const kFiles = (\{[^}]*\});/.exec(readFileSync(join(folder, "sw.js"), "utf8"))[1]));
+      assert.deepEqual(kept.names, built.map((name) => `/${name}`).sort());
 
-    // Without the server: the page plays from what the worker kept.
-    await server.close();
-    const offline = await browser.open(url + "&speed=max");
-    await offline.until("document.body.dataset.firstPictureMs || document.body.dataset.state === 'failed'", kTestClockMs);
-    assert.equal((await state(offline)).state, "playing");
-    await closeTab(offline);
+      // Without the server: the page plays from what the worker kept.
+      await server.close();
+      const offline = await browser.open(url + "&speed=max");
+      await offline.until("document.body.dataset.firstPictureMs || document.body.dataset.state === 'failed'", kTestClockMs);
+      assert.equal((await state(offline)).state, "playing");
+      await closeTab(offline);
 
-    // A new version of a file (and so of the worker) on the server: the next visit brings it in,
-    // and the one after that, without the server again, has it.
-    const pageScript = readFileSync(join(folder, "page.js"), "utf8") + "window.newVersion = true;\n";
-    writeFileSync(join(folder, "page.js"), pageScript);
-    const names = built.filter((name) => name !== "sw.js");
-    const files = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name))]));
-    writeFileSync(join(folder, "sw.js"), shipped(serviceWorker(readFileSync(join(root, "frontends/web/service_worker.js"), "utf8"), files)));
-    server = await serveFolder(folder, server.port);
-    const updating = await browser.open(url);
-    await updating.until("document.body.dataset.firstPictureMs", kTestClockMs);
-    // The update that the visit began (or this one) has its worker activated, the old cache gone.
-    const keys = await updating.evaluate(`(async () => {
-      const registration = await navigator.serviceWorker.getRegistration();
-      await registration.update();
-      const worker = registration.installing || registration.waiting || registration.active;
-      await new Promise((done) => worker.state === "activated" ? done() :
-        worker.addEventListener("statechange", () => worker.state === "activated" && done()));
-      return caches.keys();
-    })()`);
-    assert.equal(keys.length, 1);
-    assert.notEqual(keys[0], kept.keys[0]);
-    await closeTab(updating);
-    await closeTab(page);
-    await server.close();
-    const updated = await browser.open(url);
-    await updated.until("document.body.dataset.firstPictureMs || document.body.dataset.state === 'failed'", kTestClockMs);
-    assert.equal(await updated.evaluate("window.newVersion === true && document.body.dataset.state"), "playing");
-    await closeTab(updated);
+      // A new version of a file (and so of the worker) on the server: the next visit brings it in,
+      // and the one after that, without the server again, has it.
+      const pageScript = readFileSync(join(folder, "page.js"), "utf8") + "window.newVersion = true;\n";
+      writeFileSync(join(folder, "page.js"), pageScript);
+      const names = built.filter((name) => name !== "sw.js");
+      const files = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name))]));
+      writeFileSync(join(folder, "sw.js"), shipped(serviceWorker(readFileSync(join(root, "frontends/web/service_worker.js"), "utf8"), files)));
+      server = await serveFolder(folder, server.port);
+      const updating = await browser.open(url);
+      await updating.until("document.body.dataset.firstPictureMs", kTestClockMs);
+      // The update that the visit began (or this one) has its worker activated, the old cache gone.
+      const keys = await updating.evaluate(`(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        const worker = registration.installing || registration.waiting || registration.active;
+        await new Promise((done) => worker.state === "activated" ? done() :
+          worker.addEventListener("statechange", () => worker.state === "activated" && done()));
+        return caches.keys();
+      })()`);
+      assert.equal(keys.length, 1);
+      assert.notEqual(keys[0], kept.keys[0]);
+      await closeTab(updating);
+      await closeTab(page);
+      await server.close();
+      const updated = await browser.open(url);
+      await updated.until("document.body.dataset.firstPictureMs || document.body.dataset.state === 'failed'", kTestClockMs);
+      assert.equal(await updated.evaluate("window.newVersion === true && document.body.dataset.state"), "playing");
+      await closeTab(updated);
+    } finally {
+      await server.close();
+    }
   });
 });
 
@@ -426,7 +459,7 @@ describe("the page in one file", () => {
   });
 
   test("outro.html is index.html with its scripts, program and icon inside it", () => {
-    const files = Object.fromEntries(["index.html", "page.js", "credits.js", "webm_duration.js", "outro.js", "outro.wasm", "icon.png"]
+    const files = Object.fromEntries(["index.html", "page.js", "outro.js", "outro.wasm", "icon.png"]
       .map((name) => [name, readFileSync(join(siteDir, name))]));
     const made = oneFile(files);
     assert.equal(made, readFileSync(oneFilePage, "utf8"));
