@@ -35,8 +35,8 @@
 
   let breakPresses = 0;
   // The monitor look, drawn by the show's code at the canvas's device pixels; the button switches
-  // it live (the program starts it as ?crt=1 says, which the button shows from the first).
-  let crt = parameters.get("crt") === "1";
+  // it live (the program starts it as ?look= or else ?crt=1 says, which the button shows from the first).
+  let crt = parameters.has("look") ? parameters.get("look") === "crt" : parameters.get("crt") === "1";
   let lookChosen = false;  // the visitor has pressed the button
   // The show's clock stands still while paused; pausedMs is the time it stood still before.
   let pausedMs = 0;

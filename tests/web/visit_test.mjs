@@ -132,7 +132,7 @@ describe("the monitor look", () => {
       await page.send("Fetch.disable");
       await page.until("document.body.dataset.firstPictureMs", kTestClockMs);
       assert.equal(await page.evaluate("document.getElementById('crt').getAttribute('aria-pressed')"), "false");
-      assert.equal(await page.evaluate("document.getElementById('screen').width"), 720);
+      assert.equal(await page.evaluate("Module.outroPage.crt()"), false);  // what the program draws
       await closeTab(page);
     } finally {
       await own.close();
