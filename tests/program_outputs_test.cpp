@@ -388,14 +388,15 @@ std::vector<Case> cases() {
          options.file_size_bytes = 512;
          return box.run({kOutro}, options);
        },
-       2, "outro: OUTRO_SNAPSHOTS: cannot write W/snapshots/*: File too large", only({})},
+       // The file that was being written is named too, and that it is gone.
+       2, "outro: OUTRO_SNAPSHOTS: cannot write W/snapshots/*.png.partial, now removed): File too large", only({})},
       {"a full disk under --frames", false,
        [](Box& box) {
          ChildOptions options;
          options.file_size_bytes = 1024;
          return box.run(box.render_command({"--frames", box.at("frames")}), options);
        },
-       2, "outro-render: --frames: cannot write W/frames/*.png: File too large", only({})},
+       2, "outro-render: --frames: cannot write W/frames/*.png.partial, now removed): File too large", only({})},
       {"a full disk under --video", true,
        [](Box& box) {
          ChildOptions options;

@@ -82,10 +82,11 @@ HostStatus write_whole_file(int folder_fd, const std::string& name, std::span<co
   const std::string partial = partial_name(name);
   HostResult<UniqueFd> file = create_new_file(folder_fd, partial, shown);
   if (!file) return file.error();
-  HostStatus written = write_all(file->get(), bytes, shown);
-  if (written) written = file->close(shown);
+  const std::filesystem::path while_partial = shown_as_partial(shown, partial);
+  HostStatus written = write_all(file->get(), bytes, while_partial);
+  if (written) written = file->close(while_partial);
   if (written && ::renameat(folder_fd, partial.c_str(), folder_fd, name.c_str()) != 0) {
-    written = write_error(shown, errno);
+    written = write_error(while_partial, errno);
   }
   if (!written) ::unlinkat(folder_fd, partial.c_str(), 0);
   return written;

@@ -101,10 +101,11 @@ HostStatus write_whole_file(int folder_fd, const std::string& name, std::span<co
   const std::string partial = partial_name(name);
   HostResult<UniqueFd> file = create_new_file(folder_fd, partial, shown);
   if (!file) return file.error();
-  HostStatus written = write_all(file->get(), bytes, shown);
+  const std::filesystem::path while_partial = shown_as_partial(shown, partial);
+  HostStatus written = write_all(file->get(), bytes, while_partial);
   // Renamed through its own handle, so that nothing can take the name between the write and the rename.
   if (written && !rename_by_handle(handle_of(file->get()), folder / name, true)) {
-    written = windows_write_error(shown, GetLastError());
+    written = windows_write_error(while_partial, GetLastError());
   }
   const HostStatus closed = file->close(shown);
   if (!written) DeleteFileW((folder / partial).c_str());
