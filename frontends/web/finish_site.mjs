@@ -75,7 +75,8 @@ export function siteFiles(sources) {
 
 // The service worker for `files` (name -> bytes).
 export function serviceWorker(template, files) {
-  const digests = Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, createHash("sha256").update(bytes).digest("hex")]));
+  // Each file's SHA-256, its first 128 bits in hex: plenty to tell versions apart.
+  const digests = Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, createHash("sha256").update(bytes).digest("hex").slice(0, 32)]));
   const version = createHash("sha256").update(JSON.stringify(digests)).digest("hex").slice(0, 16);
   return template.replace("@VERSION@", version).replace("@FILES@", JSON.stringify(digests, null, 2));
 }

@@ -7,9 +7,10 @@ const kFiles = @FILES@;
 const kCache = `outro-${kVersion}`;
 const kScope = new URL("./", self.location.href);
 
+// The first 128 bits of a response's SHA-256, in hex, as kFiles has them.
 async function sha256(response) {
   const digest = await crypto.subtle.digest("SHA-256", await response.arrayBuffer());
-  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
+  return Array.from(new Uint8Array(digest).subarray(0, 16), (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
 // Every file of this version, checked against its SHA-256: from the browser's HTTP cache when it
