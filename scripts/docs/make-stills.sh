@@ -25,24 +25,26 @@ still 5-power-off power_off-pause-06  # the picture closing to one line
 still 6-final final
 echo "stills written to $out"
 
-# The monitor look beside the sharp picture: a 400x300 part of each scene at 1600x1200 (3 output
-# rows per scanline in the 400-line modes), sharp on the left, `outro-render --crt` on the right,
-# as docs/stills/crt-NAME.png. Frames at 4 per second; needs ImageMagick's convert.
+# The monitor look beside the sharp picture: a 400x300 part of each scene at 1440x1080, the picture
+# a 1920x1080 screen shows full screen (fitted: 2 output columns a native one in text mode, 2.25 in
+# 640x480; 2.7 and 2.25 rows a scanline), sharp on the left, `outro-render --crt` on the right, as
+# docs/stills/crt-NAME.png. Frames at 4 per second; ffmpeg crops and joins them.
 frames="$(mktemp -d)"
 trap 'rm -rf "$snapshots" "$frames"' EXIT
 for look in sharp crt; do
-  "$render" --frames "$frames/$look" --size 1600x1200 --fps 4 --start-ticks 655360 --credits "$root/data" \
+  "$render" --frames "$frames/$look" --size 1440x1080 --fps 4 --start-ticks 655360 --credits "$root/data" \
     $([ "$look" = crt ] && echo --crt)
 done
-# pair NAME FRAME X Y: frame FRAME's 400x300 part at (X, Y), sharp and with the look.
+# pair NAME FRAME X Y: frame FRAME's 400x300 part at (X, Y), sharp and with the look, 8 pixels apart.
 pair() {
-  convert \( "$frames/sharp/$2.png" -crop "400x300+$3+$4" +repage \) \
-    \( "$frames/crt/$2.png" -crop "400x300+$3+$4" +repage -background black -splice 8x0 \) +append "$out/crt-$1.png"
+  ffmpeg -v error -y -i "$frames/sharp/$2.png" -i "$frames/crt/$2.png" -filter_complex \
+    "[0:v]crop=400:300:$3:$4[a];[1:v]crop=400:300:$3:$4,pad=408:300:8:0:black[b];[a][b]hstack" \
+    -frames:v 1 -pix_fmt rgb24 "$out/crt-$1.png"
 }
 pair 1-detuning 000010 0 0
-pair 2-spiral 000048 600 450
+pair 2-spiral 000048 540 405
 pair 3-credits 000060 0 0
-pair 4-globes 000083 100 350
-pair 5-power-off 000093 700 450
+pair 4-globes 000083 90 315
+pair 5-power-off 000093 630 405
 pair 6-final 000106 0 0
 echo "monitor-look pairs written to $out"
