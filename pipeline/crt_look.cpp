@@ -421,10 +421,12 @@ void CrtLook::write_black(int count, const PixelFormat& format, std::uint8_t* ou
 
 void CrtLook::write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const {
   const std::uint8_t* encoding = light_.encoding();
-  // One 32-bit store a pixel; the usual channel orders with shifts known to the compiler.
+  // One 32-bit store a pixel; the usual channel orders with shifts known to the compiler (and the
+  // fill bits held apart from the format, which the stores might otherwise alias).
+  const std::uint32_t fill = format.fill;
   const auto words = [&](auto red_shift, auto green_shift, auto blue_shift) {
     for (int x = 0; x < count; ++x, linear += 3, out += 4) {
-      const std::uint32_t word = format.fill | std::uint32_t{encoding[linear[0]]} << red_shift |
+      const std::uint32_t word = fill | std::uint32_t{encoding[linear[0]]} << red_shift |
                                  std::uint32_t{encoding[linear[1]]} << green_shift |
                                  std::uint32_t{encoding[linear[2]]} << blue_shift;
       std::memcpy(out, &word, 4);
