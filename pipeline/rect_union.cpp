@@ -41,7 +41,7 @@ void make_disjoint(std::vector<PixelRect>& rects) {
     }
     std::swap(spans, last_spans);
   }
-  rects = std::move(result);
+  rects.assign(result.begin(), result.end());  // the caller's vector keeps its storage
 }
 
 }  // namespace outro
