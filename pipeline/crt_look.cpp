@@ -27,6 +27,12 @@ PixelRect united(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(a.x + a.width, b.x + b.width) - x0, std::max(a.y + a.height, b.y + b.height) - y0};
 }
 
+// Bits first..last (at most 63) set.
+std::uint64_t chunks_between(int first, int last) {
+  const std::uint64_t from_first = ~std::uint64_t{0} << first;
+  return last >= 63 ? from_first : from_first & ~(~std::uint64_t{0} << (last + 1));
+}
+
 }  // namespace
 
 CrtLook::CrtLook(MonitorKind monitor)
@@ -56,6 +62,7 @@ PixelRect CrtLook::take_picture(std::span<const Rgb8> rgb, int width, int height
     taken_ = true;
     chunk_ = std::max(16, (width + 63) / 64);
     stale_.assign(static_cast<std::size_t>(height), ~std::uint64_t{0});
+    std::fill(output_stale_.begin(), output_stale_.end(), ~std::uint64_t{0});
     row_lit_.assign(static_cast<std::size_t>(height), false);
     return {0, 0, width, height};
   }
@@ -112,9 +119,17 @@ void CrtLook::copy_light(int y, int x0, int x1) {
 }
 
 void CrtLook::mark_stale(int y, int x0, int x1) {
-  const int first = x0 / chunk_, last = (x1 - 1) / chunk_;
-  const std::uint64_t from_first = ~std::uint64_t{0} << first;
-  stale_[static_cast<std::size_t>(y)] |= last == 63 ? from_first : from_first & ~(~std::uint64_t{0} << (last + 1));
+  stale_[static_cast<std::size_t>(y)] |= chunks_between(x0 / chunk_, (x1 - 1) / chunk_);
+  // And the look's picture where that light goes, while its tables are this picture's (else they
+  // are built again, and all of it is worked out again).
+  if (built_for_width_ != width_ || built_for_height_ != height_ || built_for_scanlines_ != scanlines_) return;
+  const int first = readers_first_[static_cast<std::size_t>(x0)], end = readers_end_[static_cast<std::size_t>(x1 - 1)];
+  if (first >= end) return;
+  const std::uint64_t chunks = chunks_between(first / output_chunk_, (end - 1) / output_chunk_);
+  for (int row = first_reading_row_[static_cast<std::size_t>(y)]; row <= last_reading_row_[static_cast<std::size_t>(y)];
+       ++row) {
+    output_stale_[static_cast<std::size_t>(row)] |= chunks;
+  }
 }
 
 void CrtLook::prepare_output(int width, int height) {
@@ -152,9 +167,33 @@ void CrtLook::prepare_output(int width, int height) {
   }
   for (int j = width_ - 2; j >= 0; --j) readers_first_[j] = std::min(readers_first_[j], readers_first_[j + 1]);
   for (int j = 1; j < width_; ++j) readers_end_[j] = std::max(readers_end_[j], readers_end_[j - 1]);
+  // The output rows that read each native row (none: first above last), and the look's picture,
+  // all of it to be worked out again.
+  first_reading_row_.assign(static_cast<std::size_t>(height_), height);
+  last_reading_row_.assign(static_cast<std::size_t>(height_), -1);
+  for (int y = 0; y < height; ++y) {
+    for (int k = 0; k < rows_.tap_count(y); ++k) {
+      const std::size_t row = static_cast<std::size_t>(rows_.taps(y)[k].row);
+      first_reading_row_[row] = std::min(first_reading_row_[row], y);
+      last_reading_row_[row] = std::max(last_reading_row_[row], y);
+    }
+  }
+  output_chunk_ = std::max(16, (width + 63) / 64);
+  output_stale_.assign(static_cast<std::size_t>(height), ~std::uint64_t{0});
+  // Room for a row's work, and the shadow mask's factor for each sample by its column's parity.
+  sums_.resize(3 * static_cast<std::size_t>(width));
+  linear_.resize(3 * static_cast<std::size_t>(width));
+  lit_taps_.resize(static_cast<std::size_t>(rows_.most_taps()));
+  lit_rows_.resize(static_cast<std::size_t>(rows_.most_taps()));
+  mask_row_.clear();
+  if (mask_) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) mask_row_.push_back(static_cast<std::int16_t>(kMask[x & 1][c]));
+    }
+  }
 
-  // The reach: how far the output pixels a native row or column lights lie past those that show
-  // it when sharp (the native pixel under each output pixel's centre).
+  // The reach: how far the output pixels a native row or column lights lie past those it covers
+  // (the outputs of its span scaled to the place, as the pipeline maps changed regions).
   reach_px_ = 0;
   std::vector<int> first_lit(std::max(width_, height_), -1), last_lit(std::max(width_, height_), -1);
   auto widen = [&](int native, int output) {
@@ -162,9 +201,11 @@ void CrtLook::prepare_output(int width, int height) {
     last_lit[native] = output;
   };
   auto reach_over = [&](int outputs, int natives) {
-    for (int o = 0; o < outputs; ++o) {
-      const int sharp = static_cast<int>((2LL * o + 1) * natives / (2LL * outputs));
-      if (first_lit[sharp] >= 0) reach_px_ = std::max({reach_px_, first_lit[sharp] - o, o - last_lit[sharp]});
+    for (int n = 0; n < natives; ++n) {
+      if (first_lit[n] < 0) continue;
+      const int begin = static_cast<int>(static_cast<long long>(n) * outputs / natives);
+      const int end = static_cast<int>((static_cast<long long>(n + 1) * outputs + natives - 1) / natives);
+      reach_px_ = std::max({reach_px_, begin - first_lit[n], last_lit[n] + 1 - end});
     }
   };
   for (int y = 0; y < height; ++y) {
@@ -279,11 +320,12 @@ namespace {
 // One tap's light for filtered light e: its weight for e, dark + bright_extra * e (in 16 bits: the
 // high half of 2 * bright_extra * e), times e.
 struct TapLight {
+  TapLight() = default;
   explicit TapLight(const BeamTap& tap) : dark(tap.dark), extra2(static_cast<std::int16_t>(2 * tap.bright_extra)) {}
   std::int32_t operator()(std::int16_t e) const {
     return static_cast<std::int16_t>(dark + ((extra2 * e) >> 16)) * std::int32_t{e};
   }
-  std::int16_t dark, extra2;
+  std::int16_t dark = 0, extra2 = 0;
 };
 
 // The light of one or two taps (`count`) over `samples` values, through the shadow mask's factors
@@ -291,8 +333,9 @@ struct TapLight {
 // where SSE2 is there (a saturating pack is the minimum with white, kLinearWhite being the largest
 // 16-bit value and light never negative; before the mask, light from 65535 up clips with either
 // factor, so it is taken to 16 bits unsigned there).
-void light_of_taps(const TapLight* taps, const std::int16_t* const* rows, std::size_t count, const std::int16_t* mask,
-                   std::size_t samples, std::uint16_t* linear) {
+void light_of_taps(const BeamTap* beam_taps, const std::int16_t* const* rows, std::size_t count,
+                   const std::int16_t* mask, std::size_t samples, std::uint16_t* linear) {
+  const TapLight taps[2] = {TapLight(beam_taps[0]), count == 2 ? TapLight(beam_taps[1]) : TapLight()};
   static_assert(kLinearWhite == INT16_MAX && (kMaskLow * 65535 + kHalf) >> 13 > kLinearWhite);
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -339,76 +382,74 @@ void CrtLook::draw_picture(PixelRect place, PixelRect region, const OutputImage&
   const int x0 = std::max(region.x - place.x, 0), x1 = std::min(region.x + region.width - place.x, place.width);
   const int y0 = std::max(region.y - place.y, 0), y1 = std::min(region.y + region.height - place.y, place.height);
   if (x1 <= x0 || y1 <= y0) return;
-  const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
-  sums_.resize(samples);
-  linear_.resize(samples);
-  // The shadow mask's factor for each sample, by its column's parity from the place's corner.
-  if (mask_) {
-    mask_row_.resize(samples);
-    for (std::size_t i = 0; i < samples; ++i) mask_row_[i] = static_cast<std::int16_t>(kMask[(x0 + i / 3) & 1][i % 3]);
-  }
+  // The look's own picture of the whole place, kept from drawing to drawing in the target's format:
+  // the chunks of it whose light changed are worked out again, the rest is copied.
   const int bytes = target.format.bytes_per_pixel();
-  std::vector<TapLight> lit_taps;
-  std::vector<const std::int16_t*> lit_rows;
-  for (int y = y0; y < y1; ++y) {
-    std::uint8_t* out = target.row(place.y + y) + static_cast<std::ptrdiff_t>(place.x + x0) * bytes;
-    // The taps whose filtered rows have light; without any the row is black.
-    lit_taps.clear();
-    lit_rows.clear();
-    const BeamTap* taps = rows_.taps(y);
-    for (int k = 0; k < rows_.tap_count(y); ++k) {
-      if (const std::int16_t* light = filtered_row(taps[k].row)) {
-        lit_taps.emplace_back(taps[k]);
-        lit_rows.push_back(light + 3 * static_cast<std::size_t>(x0));
-      }
-    }
-    if (lit_taps.empty()) {
-      write_black(x1 - x0, target.format, out);
-      continue;
-    }
-    // Linear light in the beam's units, then shadow mask and clipped to white: every value from
-    // white up encodes as 255. No tap gives negative light (dark >= 0, dark + bright_extra >= 0,
-    // E^2 <= E). One or two taps (most rows) in one pass.
-    std::uint16_t* linear = linear_.data();
-    const auto finish = [&](auto light_of) {
-      if (mask_) {
-        const std::int16_t* mask = mask_row_.data();
-        for (std::size_t i = 0; i < samples; ++i) {
-          const std::int32_t masked = (((light_of(i) + kHalf) >> 13) * mask[i] + kHalf) >> 13;
-          linear[i] = static_cast<std::uint16_t>(std::min(masked, std::int32_t{kLinearWhite}));
-        }
-      } else {
-        for (std::size_t i = 0; i < samples; ++i) {
-          linear[i] = static_cast<std::uint16_t>(std::min((light_of(i) + kHalf) >> 13, std::int32_t{kLinearWhite}));
-        }
-      }
-    };
-    if (lit_taps.size() <= 2) {
-      light_of_taps(lit_taps.data(), lit_rows.data(), lit_taps.size(), mask_ ? mask_row_.data() : nullptr, samples,
-                    linear);
-    } else if (lit_taps.size() == 1) {
-      const TapLight a = lit_taps[0];
-      const std::int16_t* la = lit_rows[0];
-      finish([&](std::size_t i) { return a(la[i]); });
-    } else if (lit_taps.size() == 2) {
-      const TapLight a = lit_taps[0], b = lit_taps[1];
-      const std::int16_t *la = lit_rows[0], *lb = lit_rows[1];
-      finish([&](std::size_t i) { return a(la[i]) + b(lb[i]); });
-    } else {
-      std::int32_t* sums = sums_.data();
-      for (std::size_t k = 0; k < lit_taps.size(); ++k) {
-        const TapLight tap = lit_taps[k];
-        const std::int16_t* light = lit_rows[k];
-        if (k == 0) {
-          for (std::size_t i = 0; i < samples; ++i) sums[i] = tap(light[i]);
-        } else {
-          for (std::size_t i = 0; i < samples; ++i) sums[i] += tap(light[i]);
-        }
-      }
-      finish([&](std::size_t i) { return sums[i]; });
-    }
-    write_row(linear, x1 - x0, target.format, out);
+  const std::size_t row_bytes = static_cast<std::size_t>(output_width_) * bytes;
+  if (!(target.format == shown_format_) || shown_.size() != row_bytes * output_height_) {
+    shown_format_ = target.format;
+    shown_.assign(row_bytes * output_height_, 0);
+    std::fill(output_stale_.begin(), output_stale_.end(), ~std::uint64_t{0});
   }
+  const int first_chunk = x0 / output_chunk_, last_chunk = (x1 - 1) / output_chunk_;
+  const std::uint64_t wanted = chunks_between(first_chunk, last_chunk);
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* kept = shown_.data() + static_cast<std::size_t>(y) * row_bytes;
+    std::uint64_t& stale = output_stale_[static_cast<std::size_t>(y)];
+    for (int chunk = first_chunk; chunk <= last_chunk;) {
+      if ((stale >> chunk & 1) == 0) {
+        ++chunk;
+        continue;
+      }
+      const int from = chunk;
+      while (chunk <= last_chunk && (stale >> chunk & 1) != 0) ++chunk;
+      const int cx0 = from * output_chunk_, cx1 = std::min(chunk * output_chunk_, output_width_);
+      draw_span(y, cx0, cx1, target.format, kept + static_cast<std::size_t>(cx0) * bytes);
+    }
+    stale &= ~wanted;
+    std::memcpy(target.row(place.y + y) + static_cast<std::ptrdiff_t>(place.x + x0) * bytes,
+                kept + static_cast<std::size_t>(x0) * bytes, static_cast<std::size_t>(x1 - x0) * bytes);
+  }
+}
+
+void CrtLook::draw_span(int y, int x0, int x1, const PixelFormat& format, std::uint8_t* out) {
+  const std::size_t samples = 3 * static_cast<std::size_t>(x1 - x0);
+  // The taps whose filtered rows have light; without any the span is black.
+  BeamTap* lit_taps = lit_taps_.data();
+  const std::int16_t** lit_rows = lit_rows_.data();
+  std::size_t lit = 0;
+  const BeamTap* taps = rows_.taps(y);
+  for (int k = 0; k < rows_.tap_count(y); ++k) {
+    if (const std::int16_t* light = filtered_row(taps[k].row)) {
+      lit_taps[lit] = taps[k];
+      lit_rows[lit++] = light + 3 * static_cast<std::size_t>(x0);
+    }
+  }
+  if (lit == 0) {
+    write_black(x1 - x0, format, out);
+    return;
+  }
+  // Linear light in the beam's units, then shadow mask and clipped to white: every value from
+  // white up encodes as 255. No tap gives negative light (dark >= 0, dark + bright_extra >= 0,
+  // E^2 <= E). One or two taps (most rows) in one pass.
+  std::uint16_t* linear = linear_.data();
+  const std::int16_t* mask = mask_ ? mask_row_.data() + 3 * static_cast<std::size_t>(x0) : nullptr;
+  if (lit <= 2) {
+    light_of_taps(lit_taps, lit_rows, lit, mask, samples, linear);
+  } else {
+    std::int32_t* sums = sums_.data();
+    std::fill(sums, sums + samples, 0);
+    for (std::size_t k = 0; k < lit; ++k) {
+      const TapLight tap(lit_taps[k]);
+      for (std::size_t i = 0; i < samples; ++i) sums[i] += tap(lit_rows[k][i]);
+    }
+    for (std::size_t i = 0; i < samples; ++i) {
+      std::int32_t level = (sums[i] + kHalf) >> 13;
+      if (mask) level = (level * mask[i] + kHalf) >> 13;
+      linear[i] = static_cast<std::uint16_t>(std::min(level, std::int32_t{kLinearWhite}));
+    }
+  }
+  write_row(linear, x1 - x0, format, out);
 }
 
 void CrtLook::write_black(int count, const PixelFormat& format, std::uint8_t* out) {

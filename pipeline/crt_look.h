@@ -65,6 +65,8 @@ class CrtLook final : public PictureLook {
   const std::int16_t* filtered_row(int native_row);
   // Native row y's light changed over columns [x0, x1): the filtered row is stale there.
   void mark_stale(int y, int x0, int x1);
+  // Output row y's columns [x0, x1) of the look's picture into `out`.
+  void draw_span(int y, int x0, int x1, const PixelFormat& format, std::uint8_t* out);
   static void write_black(int count, const PixelFormat& format, std::uint8_t* out);
   void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
 
@@ -97,9 +99,22 @@ class CrtLook final : public PictureLook {
   std::vector<std::uint64_t> stale_;
   std::vector<char> row_lit_;  // whether any of the native row's light is above 0
   std::vector<int> readers_first_, readers_end_;
-  std::vector<std::int32_t> sums_;      // one output row's light, in the beam's units
+  std::vector<int> first_reading_row_, last_reading_row_;  // per native row: the output rows that read it
+
+  // The look's picture of the whole place in the format drawn last, kept from drawing to drawing:
+  // chunks of output_chunk_ columns whose light changed (bit c of output_stale_) are worked out
+  // again when drawn, the rest is copied.
+  std::vector<std::uint8_t> shown_;
+  PixelFormat shown_format_;
+  int output_chunk_ = 16;  // at most 64 chunks a row
+  std::vector<std::uint64_t> output_stale_;
+
+  // One output row's work.
+  std::vector<BeamTap> lit_taps_;
+  std::vector<const std::int16_t*> lit_rows_;
+  std::vector<std::int32_t> sums_;      // its light, in the beam's units
   std::vector<std::uint16_t> linear_;   // and clipped, in linear light
-  std::vector<std::int16_t> mask_row_;  // the shadow mask's factor for each sample of a row
+  std::vector<std::int16_t> mask_row_;  // the shadow mask's factor for each sample of the place's row
 };
 
 }  // namespace outro

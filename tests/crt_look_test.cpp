@@ -597,6 +597,74 @@ TEST(CrtLook, TheSameMomentAgainChangesNothingAndEarlierStartsAnew) {
   EXPECT_EQ(draw_whole(look, 8, 6).rgb, std::vector<std::uint8_t>(3 * 8 * 6, 0));
 }
 
+// --- Drawing the changes only -------------------------------------------------------------------
+
+TEST(CrtLook, DrawingTheChangesOnlyGivesWhatAWholeDrawingGives) {
+  // A 640x480 picture of the default palette changing frame by frame (dots, a line across, a block,
+  // all of it), drawn through the pipeline that redraws only changed regions: the same bytes as a
+  // look that draws all of the picture. Refreshes 14.3 ms apart (the afterglow has ended, so a look
+  // that never saw the frames before is the reference) and 0.3 ms apart (fading: the reference
+  // takes the same frames and draws everything, in another format first, so that it keeps none of
+  // its picture).
+  for (const Nanos step : {Nanos(14'268'000), Nanos(300us)}) {
+    for (const auto& [width, height] : {std::pair{1280, 960}, {1440, 1080}, {2000, 1500}}) {
+      SCOPED_TRACE(::testing::Message() << width << "x" << height << ", " << step.count() << " ns apart");
+      IndexedFrame picture{640, 480, std::vector<std::uint8_t>(640 * 480), {}};
+      for (const Rgb6 c : kDefaultDacPalette) picture.palette.push_back(to_rgb8(c));
+      std::uint32_t state = 3;
+      const auto next = [&](int below) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(below));
+      };
+      for (std::uint8_t& p : picture.pixels) p = static_cast<std::uint8_t>(next(256));
+      PictureImage incremental(kRgba32, std::make_unique<CrtLook>());
+      CrtLook reference;
+      for (int frame = 0; frame < 12; ++frame) {
+        const Nanos at = Nanos(1s) + frame * step;
+        if (frame > 0) {
+          switch (frame % 4) {
+            case 0:  // dots
+              for (int i = 0; i < 40; ++i)
+                picture.pixels[static_cast<std::size_t>(next(640 * 480))] = static_cast<std::uint8_t>(next(256));
+              break;
+            case 1: {  // a line across
+              const int y = next(480);
+              for (int x = 0; x < 640; ++x) picture.pixels[static_cast<std::size_t>(y * 640 + (x * 7 + y) % 640)] = 15;
+              break;
+            }
+            case 2: {  // a block
+              const int x0 = next(600), y0 = next(440);
+              for (int y = y0; y < y0 + 40; ++y)
+                for (int x = x0; x < x0 + 40; ++x) picture.pixels[static_cast<std::size_t>(y * 640 + x)] = 0;
+              break;
+            }
+            default:  // all of it
+              for (std::uint8_t& p : picture.pixels) p = static_cast<std::uint8_t>(p + 1);
+          }
+        }
+        incremental.update({picture, BiosMode::planar640x480, at}, width, height);
+        std::vector<Rgb8> rgb;
+        for (const std::uint8_t index : picture.pixels) rgb.push_back(picture.palette[index]);
+        std::vector<std::uint8_t> whole(4 * static_cast<std::size_t>(width) * height);
+        const OutputImage target{whole.data(), width, height, 4 * width, kRgba32};
+        const PixelRect place{0, 0, width, height};
+        if (step > 10ms) {
+          CrtLook fresh;
+          fresh.take_picture(rgb, 640, 480, 480, at);
+          fresh.draw_picture(place, place, target);
+        } else {
+          reference.take_picture(rgb, 640, 480, 480, at);
+          std::vector<std::uint8_t> other(3 * static_cast<std::size_t>(width) * height);
+          reference.draw_picture(place, place, OutputImage{other.data(), width, height, 3 * width, kRgb24});
+          reference.draw_picture(place, place, target);
+        }
+        ASSERT_TRUE(std::equal(incremental.pixels().begin(), incremental.pixels().end(), whole.begin(), whole.end()))
+            << "frame " << frame;
+      }
+    }
+  }
+}
+
 // --- The power-off finale through the look -----------------------------------------------------
 
 // The finale at 1280x960 (2.4 rows per line), every refresh through the pipeline with the look.
