@@ -29,11 +29,17 @@ void BM_CrtLookFrame(benchmark::State& state) {
   std::vector<std::uint8_t> out(4 * kOutWidth * kOutHeight);
   CrtLook look;
   look.take_picture(picture, width, height, scanlines, Nanos(0));
-  const OutputImage target{out.data(), kOutWidth, kOutHeight, 4 * kOutWidth, kRgba32};
+  // Two formats in turn: the look keeps its picture in the format drawn last, so each drawing
+  // works all of it out again.
+  constexpr PixelFormat kXrgb32{PixelLayout::packed32, 16, 8, 0, 0xFF000000u};
+  const OutputImage targets[2] = {{out.data(), kOutWidth, kOutHeight, 4 * kOutWidth, kRgba32},
+                                  {out.data(), kOutWidth, kOutHeight, 4 * kOutWidth, kXrgb32}};
   const PixelRect place{0, 0, kOutWidth, kOutHeight};
-  look.draw_picture(place, place, target);  // builds the tables
+  look.draw_picture(place, place, targets[0]);  // builds the tables
+  int turn = 1;
   for (auto _ : state) {
-    look.draw_picture(place, place, target);
+    look.draw_picture(place, place, targets[turn]);
+    turn = 1 - turn;
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * kOutWidth * kOutHeight,

@@ -297,6 +297,7 @@ const std::int16_t* CrtLook::filtered_row(int native_row) {
   std::int16_t* row = filtered_.data() + y * static_cast<std::size_t>(output_width_) * 3;
   if (stale_[y] != 0) {
     // Each run of stale chunks, by the output columns that read it.
+    bool span_lit = false;
     for (int chunk = 0; chunk * chunk_ < width_;) {
       if ((stale_[y] >> chunk & 1) == 0) {
         ++chunk;
@@ -306,10 +307,15 @@ const std::int16_t* CrtLook::filtered_row(int native_row) {
       while (chunk < 64 && (stale_[y] >> chunk & 1) != 0) ++chunk;
       const int x0 = readers_first_[static_cast<std::size_t>(first * chunk_)];
       const int x1 = readers_end_[static_cast<std::size_t>(std::min(chunk * chunk_, width_) - 1)];
-      if (x0 < x1) filter_row(native_row, x0, x1, row + 3 * static_cast<std::size_t>(x0));
+      if (x0 < x1 && filter_row(native_row, x0, x1, row + 3 * static_cast<std::size_t>(x0))) span_lit = true;
     }
-    const std::uint16_t* glow = glow_.data() + 3 * y * static_cast<std::size_t>(width_);
-    row_lit_[y] = std::any_of(glow, glow + 3 * width_, [](std::uint16_t v) { return v != 0; });
+    // Lit where a filtered span has light; else dark unless it was lit and light is left elsewhere.
+    if (span_lit) {
+      row_lit_[y] = true;
+    } else if (row_lit_[y]) {
+      const std::uint16_t* glow = glow_.data() + 3 * y * static_cast<std::size_t>(width_);
+      row_lit_[y] = std::any_of(glow, glow + 3 * width_, [](std::uint16_t v) { return v != 0; });
+    }
     stale_[y] = 0;
   }
   return row_lit_[y] ? row : nullptr;
