@@ -216,7 +216,12 @@ describe("many plays", () => {
     const page = await openOnVirtualTime("?ticks=0&speed=max");
     const { root: documentRoot } = await page.send("DOM.getDocument");
     const { nodeId } = await page.send("DOM.querySelector", { nodeId: documentRoot.nodeId, selector: "#credits-file" });
-    const choose = (file) => page.send("DOM.setFileInputFiles", { nodeId, files: [file] });
+    // The page reads a chosen file on the real clock: the next play has begun before virtual time goes on.
+    const choose = async (file) => {
+      const plays = Number(await page.evaluate("document.body.dataset.plays"));
+      await page.send("DOM.setFileInputFiles", { nodeId, files: [file] });
+      await page.until(`Number(document.body.dataset.plays) > ${plays}`, kTestClockMs);
+    };
     const ctrlBreak = async () => {
       for (const type of ["rawKeyDown", "keyUp"]) {
         await page.send("Input.dispatchKeyEvent", { type, modifiers: 2, key: "Pause", code: "Pause", windowsVirtualKeyCode: 19 });
