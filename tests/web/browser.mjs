@@ -111,19 +111,23 @@ export class Page {
   }
 
   // Resolves with the value of `expression` once it is truthy, looking again at every change of
-  // the document (the page reports its state in it), so nothing polls; gives up after `timeoutMs`
-  // of the test's own clock.
+  // the document (the page reports its state in it) and of the window's full screen or size
+  // (which change no node, and may settle after the last change of the document), so nothing
+  // polls; gives up after `timeoutMs` of the test's own clock.
   async until(expression, timeoutMs) {
     const watch = this.evaluate(`new Promise((resolve) => {
+      const events = [[document, "fullscreenchange"], [window, "resize"]];
       const look = () => {
         const value = (${expression});
         if (value) {
           observer.disconnect();
+          for (const [target, event] of events) target.removeEventListener(event, look);
           resolve(value);
         }
       };
       const observer = new MutationObserver(look);
       observer.observe(document, { attributes: true, childList: true, subtree: true, characterData: true });
+      for (const [target, event] of events) target.addEventListener(event, look);
       look();
     })`);
     let timer;
