@@ -2,7 +2,6 @@
 #include "frontends/window/screenshot_file.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -81,8 +80,7 @@ void save_screenshot(std::span<const std::uint8_t> rgb, int width, int height) {
   std::error_code gone;
   fs::path current = fs::current_path(gone);
   if (gone) current = ".";
-  const HostResult<fs::path> written = write_screenshot(
-      screenshot_folders(current, std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")), rgb, width, height);
+  const HostResult<fs::path> written = write_screenshot(user_screenshot_folders(current), rgb, width, height);
   if (written)
     std::fprintf(stderr, "outro: %s\n", readable_line("screenshot written to " + written->string()).c_str());
   else

@@ -1,5 +1,6 @@
-// The window front end: an SDL thread owns the window and presents on the host's refresh; the
-// show's thread hands it finished frames and takes its keys.
+// The window front end on X11 and Wayland: the window thread waits on SDL's X connection and an
+// eventfd of its own (or in SDL's wait, woken by an SDL event); the show's thread sleeps on an
+// eventfd that keys and the window's end write, beside the signals.
 #include "frontends/window/window_front_end.h"
 
 #include <SDL.h>
@@ -8,30 +9,21 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <deque>
-#include <future>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "frontends/window/desktop_video.h"
 #include "frontends/window/foreign_window.h"
 #include "frontends/window/painter_choice.h"
-#include "frontends/window/screenshot_file.h"
-#include "frontends/window/window_keys.h"
 #include "frontends/window/window_layout.h"
 #include "frontends/window/window_showing.h"
+#include "frontends/window/window_thread_front_end.h"
 #include "frontends/window/x_error_lines.h"
 #include "host/out_of_memory.h"
 #include "host/posix/fd_waits.h"
 #include "host/posix/host_signals.h"
-#include "platform/monitor.h"
 
 namespace outro {
 
@@ -41,12 +33,12 @@ namespace {
 // about 10 MiB on Xvfb at 1280x960), with room to spare.
 constexpr std::size_t kWindowStartBytes = 16 << 20;
 
-class WindowFrontEnd final : public LiveFrontEnd {
+class WindowFrontEnd final : public WindowThreadFrontEnd {
  public:
   explicit WindowFrontEnd(const WindowOptions& options)
-      : options_(options), window_wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), look_(options.look.look) {}
+      : WindowThreadFrontEnd(options), window_wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
   ~WindowFrontEnd() override {
-    stop();
+    stop_thread();
     for (const int fd : {wake_show_, window_wake_fd_})
       if (fd >= 0) ::close(fd);
   }
@@ -55,47 +47,9 @@ class WindowFrontEnd final : public LiveFrontEnd {
     wake_show_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_show_ < 0 || window_wake_fd_ < 0)
       return HostError{std::string("cannot make an event descriptor: ") + std::strerror(errno)};
-    std::promise<HostStatus> opened;
-    std::future<HostStatus> result = opened.get_future();
-    try {
-      thread_ = std::thread([this, &opened] { run_window(opened); });
-    } catch (const std::system_error& refused) {
-      throw_thread_start_failure(refused.code().value());
-    }
-    HostStatus started;
-    try {
-      started = result.get();
-    } catch (...) {
-      thread_.join();
-      throw;
-    }
-    if (!started) {
-      thread_.join();
-      if (ending()) throw HostQuit{};  // a signal came before the window was shown
-    }
+    HostStatus started = start_thread();
+    if (!started && ending()) throw HostQuit{};  // a signal came before the window was shown
     return started;
-  }
-
-  Nanos now() override { return clock_.now(); }
-
-  void poll_keys(Keyboard& keyboard) override {
-    check_quit();
-    std::lock_guard lock(mutex_);
-    for (const KeyPress& key : keys_) keyboard.key_pressed(key);
-    keys_.clear();
-  }
-
-  // An unchanged frame is dropped: the window thread fades the look's afterglow and blinks a still
-  // screen on its own.
-  void present(const FinishedFrame& frame) override {
-    if (!frame.changed()) return;
-    {
-      std::lock_guard lock(mutex_);
-      pending_.hold(frame);
-      pending_since_ = window_clock_.now();
-      pending_fresh_ = true;
-    }
-    wake_window();
   }
 
   // Ends early when a signal arrives or the window thread reports the window closed.
@@ -111,43 +65,19 @@ class WindowFrontEnd final : public LiveFrontEnd {
     outro::wait_readable(fd, signals_.wake(), [this] { check_quit(); });
   }
 
-  // Unchanged frames are dropped, the window thread shows a still screen's blink changes and the
-  // afterglow's fading itself, and it follows resizes.
-  bool wants_every_refresh() const override { return false; }
-  bool blinks_still_screens() const override { return true; }
-  bool holds_final_screen() const override { return true; }
-  // Keys and the window's closing end the show's sleep at once (signals end it anyway).
-  bool wakes_for_keys() const override { return true; }
-  ColourStage colour_stage() const override { return look_entry(look_.load()).colours; }
-  void finish(const FinishedFrame&) override {}
-
  private:
-  void check_quit() {
-    if (closed_.load()) {
-      std::lock_guard lock(mutex_);
-      if (failure_) std::rethrow_exception(failure_);
-      throw HostQuit{};
-    }
-    if (signals_.take(SIGINT) || signals_.termination_requested()) throw HostQuit{};
-  }
+  bool stop_requested() override { return signals_.take(SIGINT) || signals_.termination_requested(); }
   // Whether a signal asks the program to end; safe on either thread, as it takes nothing.
   bool ending() const { return signals_.pending(SIGINT) || signals_.termination_requested(); }
 
-  void wake_show() {
+  void wake_show() override {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake_show_, &one, sizeof one);
   }
 
-  // The window was closed or destroyed, or the exhibition's end key pressed: the show's thread ends
-  // the program at once.
-  void close() {
-    closed_.store(true);
-    wake_show();
-  }
-
   // SDL wakes its waiting thread by an X event sent to the window, which for a foreign one would go
   // to the program that made it: the window thread of a foreign window waits on its own descriptor.
-  void wake_window() {
+  void wake_window() override {
     if (options_.foreign || x_events_fd_ >= 0) {
       const std::uint64_t one = 1;
       [[maybe_unused]] const ssize_t written = ::write(window_wake_fd_, &one, sizeof one);
@@ -190,59 +120,12 @@ class WindowFrontEnd final : public LiveFrontEnd {
     if (fds[0].revents != 0) SDL_PumpEvents();  // woken by the show's thread alone: nothing came from X
   }
 
-  // Until an SDL event comes (then in `event`, returning true) or `due` does.
-  bool wait_for_sdl_event(Nanos due, SDL_Event& event) {
-    if (due == Nanos::max()) return SDL_WaitEvent(&event) != 0;
-    const Nanos left = std::max(Nanos(0), due - window_clock_.now());
-    const int left_ms =
-        static_cast<int>((left + std::chrono::milliseconds(1) - Nanos(1)) / std::chrono::milliseconds(1));
-    return SDL_WaitEventTimeout(&event, left_ms) != 0;
-  }
-
-  // When, on the window's clock, the picture shown must be drawn again though no frame came: at the
-  // next blink change of a still text screen (the show's thread sleeps through a wait), or while the
-  // monitor look's afterglow still fades, at the next refresh; else never (Nanos::max()), as while
-  // the window is minimised or hidden: it is drawn whole when it shows again.
-  Nanos next_redraw() const {
-    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return Nanos::max();
-    Nanos due = Nanos::max();
-    if (const Nanos blink = shown_.next_blink_change(); blink != Nanos::max()) due = shown_since_ + (blink - shown_at_);
-    if (painter_->settling()) due = std::min(due, window_clock_.now() + refresh_period(shown_mode_));
-    return due;
-  }
-
-  void stop() {
-    if (!thread_.joinable()) return;
-    stopping_.store(true);
-    wake_window();
-    thread_.join();
-  }
-
-  // The SDL thread: every SDL call of the program happens here.
-  // An exception on this thread (memory running out) ends SDL and goes to the show's thread:
-  // through `opened` while the window opens, else at the show's next look at the window.
-  void run_window(std::promise<HostStatus>& opened) {
+  void enter_window_thread() override {
     HostSignals::block_in_this_thread();
     pthread_setname_np(pthread_self(), "outro-window");  // told apart in top and /proc
-    bool started = false;
-    try {
-      HostStatus status = start_window();
-      started = static_cast<bool>(status);
-      opened.set_value(std::move(status));
-      if (started) event_loop();
-    } catch (...) {
-      if (started) {
-        std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-      } else {
-        opened.set_exception(std::current_exception());
-      }
-      closed_.store(true);
-    }
-    close_window();
   }
 
-  HostStatus start_window() {
+  HostStatus start_window() override {
     // Xlib does not survive memory running out while it starts: too little room ends the program
     // with "out of memory" before it begins.
     if (!address_space_left(kWindowStartBytes)) throw std::bad_alloc();
@@ -273,7 +156,7 @@ class WindowFrontEnd final : public LiveFrontEnd {
     return {};
   }
 
-  void close_window() {
+  void close_window() override {
     painter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -305,8 +188,8 @@ class WindowFrontEnd final : public LiveFrontEnd {
 
   // Draws when a new picture came, the host lost the window's contents, or the picture shown changes
   // by itself (blink, afterglow).
-  void event_loop() {
-    while (!stopping_.load()) {
+  void event_loop() override {
+    while (!stopping()) {
       const Nanos due = next_redraw();
       bool window_lost = false;
       SDL_Event event;
@@ -330,132 +213,26 @@ class WindowFrontEnd final : public LiveFrontEnd {
         close();  // SDL's wait failed
         return;
       }
-      bool fresh = false;
-      {
-        std::lock_guard lock(mutex_);
-        if (pending_fresh_) {
-          shown_.take(pending_);
-          shown_since_ = pending_since_;
-          pending_fresh_ = false;
-          fresh = true;
-        }
-      }
-      if (stopping_.load()) continue;
-      bool draw = fresh || window_lost;
-      if (!fresh) {
-        // The still screen as the monitor shows it now: its blink phases then (also those that
-        // changed while the window was minimised), the afterglow faded as far.
-        const Nanos host = window_clock_.now();
-        draw |= shown_.show_blinks_at(shown_at_ + (host - shown_since_));
-        draw |= painter_->settling() && host >= due;
-      }
-      if (draw) {
-        const PictureFrame frame = shown_.frame();
-        if (fresh) {
-          shown_mode_ = frame.mode;
-          shown_at_ = frame.at;
-        }
-        painter_->paint(frame, window_lost);
-        connection_used_ |= painter_->used_event_connection();
-      }
+      if (draw_what_changed(window_lost, due)) connection_used_ |= painter_->used_event_connection();
     }
   }
 
-  // Returns whether the window must be drawn again whole.
-  bool handle(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_QUIT: close(); return false;
-      case SDL_SYSWMEVENT:
-        if (destroys_foreign_window(event, foreign_id_)) close();
-        return false;
-      case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
-      case SDL_KEYDOWN: return handle_key(event.key);
-      default: return false;
-    }
+  // The daemon destroyed the screensaver's window.
+  bool ends_window(const SDL_Event& event) override {
+    return event.type == SDL_SYSWMEVENT && destroys_foreign_window(event, foreign_id_);
   }
 
-  // Returns whether the window must be drawn again whole (the monitor look was switched).
-  bool handle_key(const SDL_KeyboardEvent& event) {
-    const SDL_Keysym& key = event.keysym;
-    const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-    if (options_.exhibition && key.scancode == SDL_SCANCODE_F10) {
-      close();
-      return false;
-    }
-    if (key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT))) {
-      if (!event.repeat) toggle_full_screen();
-      return false;
-    }
-    if (key.scancode == SDL_SCANCODE_F12 || key.scancode == SDL_SCANCODE_PRINTSCREEN) {
-      if (!event.repeat && shown_.picture().width > 0) save_shown_picture();
-      return false;
-    }
-    if (key.scancode == SDL_SCANCODE_F9) {
-      if (event.repeat) return false;
-      look_.store(next_look(look_.load()));
-      painter_->use_look(look_choice());
-      return true;
-    }
-    if (is_modifier_or_lock(key.scancode)) return false;
-    {
-      std::lock_guard lock(mutex_);
-      keys_.push_back(key_press_of(key));
-    }
-    wake_show();
-    return false;
-  }
-
-  void toggle_full_screen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-  }
-
-  void save_shown_picture() {
-    PictureImage rgb(kRgb24);
-    rgb.update({shown_.picture()});
-    save_screenshot(rgb.pixels(), rgb.width(), rgb.height());
-  }
-
-  const WindowOptions options_;
   const int window_wake_fd_;  // a foreign window's, or on X11 our own's: wakes the window thread
+  int wake_show_ = -1;        // an eventfd: a key or the window's closing ends the show's sleep
 
   // Show's thread.
-  RealTime clock_;
   HostSignals signals_;
 
-  const RealTime window_clock_;  // read on both threads
-
-  // Shared, under mutex_.
-  std::mutex mutex_;
-  TrackedPicture pending_;
-  Nanos pending_since_{0};  // when it was presented, on window_clock_
-  bool pending_fresh_ = false;
-  std::deque<KeyPress> keys_;
-  std::exception_ptr failure_;  // what ended the SDL thread, if anything did
-  std::atomic<bool> closed_{false};
-  int wake_show_ = -1;  // an eventfd: a key or the window's closing ends the show's sleep
-  // The look now: F9 goes through the looks.
-  std::atomic<Look> look_;
-  LookChoice look_choice() const { return {look_.load(), options_.look.monitor, options_.look.scale}; }
-  std::atomic<bool> stopping_{false};
-  Uint32 wake_event_ = 0;  // set before the window reports itself open
-
-  // SDL thread.
-  std::thread thread_;
-  bool sdl_started_ = false;
-  SDL_Window* window_ = nullptr;
+  // Window thread.
   std::uint32_t foreign_id_ = 0;
   int foreign_fd_ = -1;          // SDL's X connection
   int x_events_fd_ = -1;         // our own window's on X11: waited on beside window_wake_fd_
   bool connection_used_ = true;  // requests went on x_events_fd_ since its events were last looked for
-  std::unique_ptr<WindowPainter> painter_;
-  TrackedPicture shown_;
-  // The shown picture's mode and emulated time, and when the show presented it: later redraws (blink
-  // changes, the look's afterglow) are at that time plus the time since.
-  BiosMode shown_mode_ = BiosMode::text80x25;
-  Nanos shown_at_{0}, shown_since_{0};
 };
 
 }  // namespace
