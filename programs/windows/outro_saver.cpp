@@ -46,8 +46,14 @@ int ask_settings(std::uintptr_t parent) {
                                     L"Show the VGA monitor's look: its scanlines, a beam that widens with "
                                     L"brightness and the phosphors' afterglow?\n\nIt is ") +
                                 (on ? L"on" : L"off") + L" now.";
-  const int answer = MessageBoxW(reinterpret_cast<HWND>(parent), question.c_str(), L"outro screensaver",
-                                 MB_YESNOCANCEL | MB_ICONQUESTION);
+  // The settings dialog's window owns the question; a number that names no window (the user's own
+  // command line) leaves it without an owner rather than unasked.
+  const HWND owner = IsWindow(reinterpret_cast<HWND>(parent)) ? reinterpret_cast<HWND>(parent) : nullptr;
+  const int answer = MessageBoxW(owner, question.c_str(), L"outro screensaver", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == 0) {
+    std::fprintf(stderr, "outro.scr: the settings cannot be shown (%lu)\n", GetLastError());
+    return outro::kUsageStatus;
+  }
   if (answer == IDCANCEL) return 0;
   if (!keep_monitor_look(answer == IDYES)) {
     std::fprintf(stderr, "outro.scr: the setting could not be kept in the registry\n");

@@ -32,9 +32,12 @@ int run_windows_program(const wchar_t* title, const std::function<int()>& body) 
     std::freopen("CONOUT$", "w", stdout);
     return body();
   }
-  // No console: the lines go to a temporary file, read back at the end.
+  // No console: the lines go to a temporary file, read back at the end. Started without standard
+  // handles (from Explorer), standard error has no descriptor (-2), and Wine's C runtime reopens no
+  // stream without one: it is given its usual number first.
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];
+  if (_fileno(stderr) < 0) stderr->_file = 2;
   if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"out", 0, name) == 0 ||
       _wfreopen(name, L"w+b", stderr) == nullptr) {
     return body();

@@ -4,10 +4,12 @@
 # show's snapshots and small frames byte for byte as the native program (two start ticks), refuses
 # a link in an output's place and a second run on its output, feeds a stand-in ffmpeg.exe the whole
 # video and stops at Ctrl+C leaving nothing; outro.exe reads the credits beside it when started
-# elsewhere, plays a whole show in its window and ends with status 0, and its exhibition saves a
-# picture at F12 and ends at F10; outro.scr draws into a preview window
-# (tests/windows/preview_host.cpp) and ends with it, /c keeps its answer in the registry and /s
-# ends on a key; bad options and values are refused with the native programs' statuses and lines.
+# elsewhere, plays a whole show in its window and ends with status 0, ends the show at Ctrl+Break,
+# and its exhibition saves a picture at F12 and ends at F10; outro.scr draws into a preview window
+# (tests/windows/preview_host.cpp) and ends with it, /c keeps its answer in the registry, /s ends
+# on a key and on a move of the mouse; bad options and values are refused with the native
+# programs' statuses and lines, in a message box when started without a console
+# (tests/windows/explorer_start.cpp); the screensaver's arguments in their several forms.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 native="${OUTRO_BUILD_DIR:-$root/build}"
@@ -161,6 +163,14 @@ status=0
 (cd "$zip_folder" && OUTRO_DISPLAY=terminal wine outro.exe 2>"$work/err") || status=$?
 [ "$status" = 2 ] && [ "$(wc -l < "$work/err")" = 1 ] && grep -q 'not on Windows' "$work/err" ||
   fail "OUTRO_DISPLAY=terminal: status $status, $(cat "$work/err")"
+# Started as Explorer starts it, without a console, a refused setting is said in a message box.
+(cd "$zip_folder" && OUTRO_SPEED=fast exec wine "$build/cross/tests/windows/explorer_start.exe" outro.exe) &
+refusing=$!
+box="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no message box for a refused setting"
+press_until "$box" Return ended "$refusing" || fail "the message box did not end the program"
+status=0
+wait "$refusing" || status=$?
+[ "$status" = 2 ] || fail "a refused setting without a console: status $status"
 for arguments in "/x" "/p" "/p nowindow" "-s 3"; do
   status=0
   # shellcheck disable=SC2086
@@ -178,6 +188,23 @@ wait "$window" || status=$?
 [ "$status" = 0 ] || fail "outro.exe ended with status $status"
 echo "outro.exe: a whole show in its window, status 0"
 
+# Ctrl+Break (Ctrl+Pause, which Windows calls VK_CANCEL, or Ctrl+Scroll Lock) ends the show at its
+# next text and the program with it, long before the show would end and hold its final screen
+# (after 27 s).
+for key in ctrl+Pause ctrl+Scroll_Lock; do
+  (cd "$zip_folder" && exec wine outro.exe) &
+  window=$!
+  wait_lit "$window" || fail "outro.exe drew nothing"
+  show_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of outro.exe"
+  pressed=$SECONDS
+  press_until "$show_window" "$key" ended "$window" || fail "$key did not end the show"
+  ((SECONDS - pressed < 15)) || fail "$key ended the show only at its final screen"
+  status=0
+  wait "$window" || status=$?
+  [ "$status" = 0 ] || fail "$key: status $status"
+done
+echo "outro.exe: Ctrl+Pause and Ctrl+Scroll Lock end the show at its next text, status 0"
+
 # The exhibition loop: full screen, F12 saves the picture into the current folder, F10 ends it.
 mkdir "$work/exhibition"
 (cd "$work/exhibition" && OUTRO_LOOP=1 exec wine "$zip_folder/outro.exe") &
@@ -191,14 +218,20 @@ wait "$window" || status=$?
 [ "$status" = 0 ] || fail "the exhibition ended with status $status"
 echo "outro.exe OUTRO_LOOP=1: F12 saved $(find "$work/exhibition" -name 'outro-*.png' | wc -l) picture(s), F10 ended it with status 0"
 
-# The screensaver in the settings dialog's preview, ended with it.
-wine "$build/cross/tests/windows/preview_host.exe" "$(winepath -w "$zip_folder/outro.scr")" ||
-  fail "outro.scr /p did not draw into its preview or did not end with it"
-echo "outro.scr /p: drew into the preview window and ended with it"
+# The screensaver in the settings dialog's preview, ended with it; the letter in either case, after
+# / or -, the number after a space or a colon.
+for form in /p -P:; do
+  wine "$build/cross/tests/windows/preview_host.exe" "$(winepath -w "$zip_folder/outro.scr")" "$form" ||
+    fail "outro.scr $form did not draw into its preview or did not end with it"
+done
+echo "outro.scr /p N and -P:N: drew into the preview window and ended with it"
 
-# The settings: one question, whose answer is kept for the user.
-for answer in y n; do
-  (cd "$work" && exec wine "$zip_folder/outro.scr" /c) &
+# The settings: one question, whose answer is kept for the user; asked for /c, for no argument, and
+# for a number that names no window (then without an owner).
+for asked in "y /c" "n -C:1" "y"; do
+  answer="${asked%% *}"
+  # shellcheck disable=SC2086
+  (cd "$work" && exec wine "$zip_folder/outro.scr" ${asked#?}) &
   settings=$!
   question="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro screensaver$' | head -n 1)" ||
     fail "outro.scr /c asked nothing"
@@ -207,15 +240,41 @@ for answer in y n; do
   kept="$(wine reg query 'HKCU\Software\outro\Screensaver' /v MonitorLook | tr -d '\r' | awk '/MonitorLook/ { print $3 }')"
   [ "$kept" = "$([ "$answer" = y ] && echo 0x1 || echo 0x0)" ] || fail "outro.scr /c answered $answer kept $kept"
 done
-echo "outro.scr /c: the monitor look's answer kept in the registry, on and off"
+echo "outro.scr /c, no argument and -C:1: the monitor look's answer kept in the registry, on and off"
 
 # Full screen until a key.
-(cd "$work" && exec wine "$zip_folder/outro.scr" /s) &
+(cd "$work" && exec wine "$zip_folder/outro.scr" /S) &
 saver=$!
-wait_lit "$saver" || fail "outro.scr /s drew nothing"
-saver_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of outro.scr /s"
-press_until "$saver_window" space ended "$saver" || fail "outro.scr /s went on after a key"
+wait_lit "$saver" || fail "outro.scr /S drew nothing"
+saver_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of outro.scr /S"
+press_until "$saver_window" space ended "$saver" || fail "outro.scr /S went on after a key"
 status=0
 wait "$saver" || status=$?
-[ "$status" = 0 ] || fail "outro.scr /s ended with status $status"
-echo "outro.scr /s: full screen until a key, status 0"
+[ "$status" = 0 ] || fail "outro.scr /S ended with status $status"
+echo "outro.scr /S: full screen until a key, status 0"
+
+# Full screen until the mouse is more than 4 pixels from where it first was: a move of 3 leaves it
+# drawing, one of 20 more ends it.
+frame_of_screen() { ffmpeg -loglevel quiet -f x11grab -video_size 1024x768 -i "$DISPLAY" -frames:v 1 -f rawvideo - | md5sum; }
+xdotool mousemove 500 400
+(cd "$work" && exec wine "$zip_folder/outro.scr" -s) &
+saver=$!
+wait_lit "$saver" || fail "outro.scr -s drew nothing"
+xdotool mousemove 503 400
+seen="$(frame_of_screen)"
+deadline=$((SECONDS + 60))
+until [ "$(frame_of_screen)" != "$seen" ]; do
+  kill -0 "$saver" 2>/dev/null || fail "outro.scr -s ended at a move of 3 pixels"
+  ((SECONDS < deadline)) || fail "outro.scr -s drew nothing more"
+done
+kill -0 "$saver" 2>/dev/null || fail "outro.scr -s ended at a move of 3 pixels"
+xdotool mousemove 523 400
+deadline=$((SECONDS + 30))
+until ended "$saver"; do
+  ((SECONDS < deadline)) || fail "outro.scr -s went on after the mouse moved"
+  sleep 0.1  # looked for ten times a second
+done
+status=0
+wait "$saver" || status=$?
+[ "$status" = 0 ] || fail "outro.scr -s ended with status $status"
+echo "outro.scr -s: full screen through a move of 3 pixels, ended by one of 20, status 0"

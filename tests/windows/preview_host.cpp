@@ -1,8 +1,9 @@
 // Test program: the screensaver settings dialog's part, for outro.scr /p under Wine. Makes a window
-// with a child of the preview's size, starts SAVER /p CHILD and waits until the screensaver has put
-// a window into it; then destroys its window and waits for the screensaver to end.
-// Usage: preview_host SAVER.scr; exit status 0 when the screensaver drew into the preview and ended
-// within 30 s of its window going with status 0, else 1 with a line saying what went wrong.
+// with a child of the preview's size, starts SAVER /p CHILD (or the letter as FORM writes it, the
+// number after a colon or a space) and waits until the screensaver has put a window into it; then
+// destroys its window and waits for the screensaver to end.
+// Usage: preview_host SAVER.scr [FORM, by default /p]; exit status 0 when the screensaver drew into the preview and
+// ended within 30 s of its window going with status 0, else 1 with a line saying what went wrong.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,8 +29,8 @@ bool pump_until(DWORD ms, Done done) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: preview_host SAVER.scr\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: preview_host SAVER.scr [FORM]\n");
     return 1;
   }
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -47,8 +48,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "preview_host: cannot make the windows\n");
     return 1;
   }
-  std::string command =
-      "\"" + std::string(argv[1]) + "\" /p " + std::to_string(reinterpret_cast<std::uintptr_t>(preview));
+  const std::string form = argc == 3 ? argv[2] : "/p";
+  std::string command = "\"" + std::string(argv[1]) + "\" " + form + (form.ends_with(':') ? "" : " ") +
+                        std::to_string(reinterpret_cast<std::uintptr_t>(preview));
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION saver{};

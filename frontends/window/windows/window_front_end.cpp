@@ -18,6 +18,7 @@
 #include "host/run_interrupt.h"
 #include "host/windows/event_wait.h"
 #include "host/windows/interrupt_event.h"
+#include "platform/keyboard.h"
 
 namespace outro {
 
@@ -92,11 +93,13 @@ class WindowFrontEnd final : public WindowThreadFrontEnd {
       SDL_DisableScreenSaver();
     }
     if (use_ == WindowUse::saver) black_other_monitors();
+    if (takes_keys()) SDL_SetWindowsMessageHook(&WindowFrontEnd::on_message, this);
     wake_event_ = SDL_RegisterEvents(1);
     return {};
   }
 
   void close_window() override {
+    SDL_SetWindowsMessageHook(nullptr, nullptr);
     painter_.reset();
     for (SDL_Window* black : black_windows_) SDL_DestroyWindow(black);
     black_windows_.clear();
@@ -193,16 +196,38 @@ class WindowFrontEnd final : public WindowThreadFrontEnd {
   bool ends_window(const SDL_Event& event) override { return use_ == WindowUse::saver && ends_saver(event); }
   bool takes_keys() const override { return use_ == WindowUse::own; }
 
-  // A key, a click or a move of the mouse beyond the slack from where it first was.
+  // A key, a click or a move of the mouse beyond the slack from where it first was, on the desktop: a
+  // move is reported in the coordinates of the monitor's window it is over. Where it first was is
+  // the first move's place (a window that appears under the pointer is told of one): Wine's
+  // pointer position is not yet known when the screensaver begins.
   bool ends_saver(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEWHEEL) return true;
     if (event.type != SDL_MOUSEMOTION) return false;
+    SDL_Point at{event.motion.x, event.motion.y};
+    if (SDL_Window* over = SDL_GetWindowFromID(event.motion.windowID)) {
+      SDL_Point corner{};
+      SDL_GetWindowPosition(over, &corner.x, &corner.y);
+      at.x += corner.x;
+      at.y += corner.y;
+    }
     if (!mouse_origin_) {
-      mouse_origin_ = SDL_Point{event.motion.x, event.motion.y};
+      mouse_origin_ = at;
       return false;
     }
-    return std::abs(event.motion.x - mouse_origin_->x) > kSaverMouseSlack ||
-           std::abs(event.motion.y - mouse_origin_->y) > kSaverMouseSlack;
+    return std::abs(at.x - mouse_origin_->x) > kSaverMouseSlack || std::abs(at.y - mouse_origin_->y) > kSaverMouseSlack;
+  }
+
+  // Windows calls Ctrl+Break VK_CANCEL, and SDL names a key by its scan code: on Windows Scroll
+  // Lock's (the break key of window_keys.h, the same 46h as the PC's), under Wine Pause's 45h, which
+  // SDL takes for Num Lock. Such a Ctrl+Break goes to the show from its window message, seen here
+  // on the window thread before SDL turns it into a key event.
+  static void SDLCALL on_message(void* self, void*, unsigned int message, Uint64 key, Sint64 details) {
+    const bool key_down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    if (!key_down || key != VK_CANCEL || ((details >> 16) & 0xFF) == kScanScrollLockBreak) return;
+    KeyPress press;
+    press.scan_code = kScanScrollLockBreak;
+    press.ctrl = true;
+    static_cast<WindowFrontEnd*>(self)->pass_key(press);
   }
 
   const WindowUse use_;
@@ -215,7 +240,7 @@ class WindowFrontEnd final : public WindowThreadFrontEnd {
   // Window thread.
   HWND preview_child_ = nullptr;
   std::vector<SDL_Window*> black_windows_;
-  std::optional<SDL_Point> mouse_origin_;
+  std::optional<SDL_Point> mouse_origin_;  // the screensaver's, on the desktop
 };
 
 HostResult<std::unique_ptr<LiveFrontEnd>> open_front_end(const WindowOptions& options, WindowUse use,
