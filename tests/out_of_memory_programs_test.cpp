@@ -19,6 +19,7 @@
 
 #include "address_sanitizer.h"
 #include "child_process.h"
+#include "own_code_floor.h"
 #include "pseudo_terminal.h"
 #include "show/show.h"
 #include "temp_folder.h"
@@ -169,24 +170,26 @@ TEST(ProgramsOutOfMemory, TheProcessLimitEndsAVideoWithOneLineAndStatus71) {
   }
 }
 
-// Below about 26 MiB the dynamic loader cannot map outro's libraries (status 127, before any of its
-// code runs); from there to where the first kitty picture has been sent.
+// Every half MiB from the least limit that outro's own code runs in up to the first under which
+// the first kitty picture has been sent.
 TEST(ProgramsOutOfMemory, TheTerminalEndsWithOneLineAndGivesTheTerminalBackAtEveryLimit) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
-  const int limits_kib[] = {26000, 30000, 35000, 35500, 36000, 36500, 37000, 37500, 40000};
-  for (const int limit_kib : limits_kib) {
-    SCOPED_TRACE(std::to_string(limit_kib) + " KiB");
-    testing::TempFolder folder;
-    folder.write(kCreditsFileName, "alpha\r\nbeta\r\n");
+  testing::TempFolder folder;
+  folder.write(kCreditsFileName, "alpha\r\nbeta\r\n");
+  testing::ChildOptions options;
+  options.directory = folder.path();
+  options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
+                         {"OUTRO_DISPLAY", "terminal"}, {"TERM", "xterm-kitty"},
+                         {"OUTRO_HOLD", "0"},           {"OUTRO_SPEED", "max"},
+                         {"LC_ALL", "C.UTF-8"}};
+  const std::uint64_t least = testing::least_address_space_for_outros_code(options, folder.path());
+  ASSERT_NE(least, 0u) << "outro's own code did not run under 1 GiB";
+  bool pictured = false;
+  for (const std::uint64_t bytes : testing::limits_from(least)) {
+    SCOPED_TRACE(testing::limit_shown(bytes, least));
     testing::PseudoTerminal pty(winsize{40, 100, 1000, 800});
-    testing::ChildOptions options;
-    options.directory = folder.path();
     options.terminal_fd = pty.slave();
-    options.address_space_bytes = static_cast<std::uint64_t>(limit_kib) << 10;
-    options.environment = {{"DISPLAY", std::nullopt},     {"WAYLAND_DISPLAY", std::nullopt},
-                           {"OUTRO_DISPLAY", "terminal"}, {"TERM", "xterm-kitty"},
-                           {"OUTRO_HOLD", "0"},           {"OUTRO_SPEED", "max"},
-                           {"LC_ALL", "C.UTF-8"}};
+    options.address_space_bytes = bytes;
     pty.start_reading();
     testing::ChildProcess child({OUTRO_BINARY_DIR "/outro"}, options);
     pty.close_slave();
@@ -196,6 +199,7 @@ TEST(ProgramsOutOfMemory, TheTerminalEndsWithOneLineAndGivesTheTerminalBackAtEve
     while (child.running() && pty.output().find("\x1b_Ga=T,") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pictured = pty.output().find("\x1b_Ga=T,") != std::string::npos;
     child.send_signal(SIGTERM);
     const std::optional<int> status = child.wait_for_exit(std::chrono::seconds(20));
     ASSERT_TRUE(status.has_value());
@@ -206,10 +210,14 @@ TEST(ProgramsOutOfMemory, TheTerminalEndsWithOneLineAndGivesTheTerminalBackAtEve
     const std::size_t taken = output.rfind("\x1b[?1049h");
     const std::size_t given_back = taken == std::string::npos ? 0 : output.find("\x1b[?1049l", taken);
     ASSERT_NE(given_back, std::string::npos) << "left on the alternate screen";
-    if (*status == 0) continue;
-    EXPECT_EQ(*status, 7);
-    EXPECT_EQ(output.substr(taken == std::string::npos ? 0 : given_back + 8), "outro: out of memory\r\n");
+    if (*status != 0) {
+      ASSERT_EQ(*status, 7);
+      ASSERT_EQ(output.substr(taken == std::string::npos ? 0 : given_back + 8), "outro: out of memory\r\n");
+    }
+    if (pictured) break;
   }
+  EXPECT_TRUE(pictured) << "no limit up to " << testing::limit_shown(testing::limits_from(least).back(), least)
+                        << " let the first picture come";
 }
 
 }  // namespace

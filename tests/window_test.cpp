@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "credits_fifo.h"
 #include "offscreen/virtual_front_end.h"
+#include "own_code_floor.h"
 #include "pipeline/scale_rule.h"
 #include "platform/video_decoding.h"
 #include "reference_pictures.h"
@@ -78,9 +79,10 @@ class WindowShow : public ::testing::Test {
     ASSERT_FALSE(x->display().empty()) << file_bytes(folder.path() / "x" / "xvfb.log");
   }
 
-  // Starts outro in the show folder on the private display, drawing at once, from a fixed tick.
-  // Starts outro with `limits` (ChildOptions' address space and open files) as its own.
-  void start(std::map<std::string, std::optional<std::string>> settings = {}, ChildOptions limits = {}) {
+  // The options outro starts with: in the show folder on the private display, drawing at once,
+  // from a fixed tick, with `limits` (ChildOptions' address space and open files) as its own.
+  ChildOptions start_options(std::map<std::string, std::optional<std::string>> settings = {},
+                             ChildOptions limits = {}) const {
     ChildOptions options;
     options.address_space_bytes = limits.address_space_bytes;
     options.open_files = limits.open_files;
@@ -95,7 +97,11 @@ class WindowShow : public ::testing::Test {
     // In sanitized runs the leak sanitizer's list of suppressed system-library leaks is no message of outro's.
     if (const char* lsan = std::getenv("LSAN_OPTIONS"))
       options.environment["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
-    outro = std::make_unique<ChildProcess>(std::vector<std::string>{OUTRO_BINARY_DIR "/outro"}, options);
+    return options;
+  }
+  void start(std::map<std::string, std::optional<std::string>> settings = {}, ChildOptions limits = {}) {
+    outro = std::make_unique<ChildProcess>(std::vector<std::string>{OUTRO_BINARY_DIR "/outro"},
+                                           start_options(std::move(settings), limits));
     ASSERT_NE(outro->pid(), 0);
   }
 
@@ -452,24 +458,30 @@ TEST_F(WindowShow, EndingSignalsAreSeenWhileTheWindowIsNeverMappedOrTheCreditsNe
 }
 
 // Under an address-space limit the window's start ends with "out of memory" and status 7, or the
-// show goes on (SIGTERM then ends it with 0): never a signal or Xlib's own lines. Below about
-// 26 MiB the dynamic loader cannot map outro's libraries (status 127, before any of its code runs).
+// show goes on (SIGTERM then ends it with 0): never a signal or Xlib's own lines. Every half MiB
+// from the least limit that outro's own code runs in up to the first that lets the show run.
 TEST_F(WindowShow, AnAddressSpaceLimitEndsTheStartWithOneLineAndStatus7OrLetsTheShowRun) {
   if (testing::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
-  for (const int limit_kib : {26000, 30000, 34000, 35000, 36000, 37000, 38000, 40000, 42000, 50000, 60000}) {
-    SCOPED_TRACE(std::to_string(limit_kib) + " KiB");
+  const std::uint64_t least = testing::least_address_space_for_outros_code(start_options(), folder.path());
+  ASSERT_NE(least, 0u) << "outro's own code did not run under 1 GiB";
+  bool shown = false;
+  for (const std::uint64_t bytes : testing::limits_from(least)) {
+    SCOPED_TRACE(testing::limit_shown(bytes, least));
     ChildOptions limit;
-    limit.address_space_bytes = static_cast<std::uint64_t>(limit_kib) << 10;
+    limit.address_space_bytes = bytes;
     start({}, limit);
-    if (wait_for_window()) {
+    shown = wait_for_window();
+    if (shown) {
       outro->send_signal(SIGTERM);
       EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 0) << errors();
       EXPECT_EQ(errors(), "");
-    } else {
-      EXPECT_EQ(outro->wait_for_exit(kActionTimeout), 7) << errors();
-      EXPECT_EQ(errors(), "outro: out of memory\n");
+      break;
     }
+    ASSERT_EQ(outro->wait_for_exit(kActionTimeout), 7) << errors();
+    ASSERT_EQ(errors(), "outro: out of memory\n");
   }
+  EXPECT_TRUE(shown) << "no limit up to " << testing::limit_shown(testing::limits_from(least).back(), least)
+                     << " let the show run";
 }
 
 // Too few files allowed to open a connection: the limit is named, not the display.
