@@ -11,22 +11,8 @@ native_build="${OUTRO_BENCH_DIR:-$root/build-bench}"
 zip_file="$("$root/scripts/build/build-windows.sh" | tail -n 1)"
 cmake -S "$root" --preset bench -B "$native_build" >/dev/null
 cmake --build "$native_build" -j 8 --target outro outro-render >/dev/null
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ ! -d "$work/prefix" ] || WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-(cd "$work" && unzip -q "$zip_file")
-zip_folder="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'outro-*-windows-x64')"
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 display_number < "$work/display"
-export DISPLAY=":$display_number" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
+# shellcheck source=scripts/setup/wine-session.sh
+source "$root/scripts/setup/wine-session.sh" "$zip_file" 1280x1024
 wineserver -k
 # Wine's server of this prefix in the foreground, a child of this script whose CPU is counted too.
 wineserver -f -p &

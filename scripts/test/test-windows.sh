@@ -15,22 +15,17 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 native="${OUTRO_BUILD_DIR:-$root/build}"
 build="${OUTRO_WINDOWS_BUILD_DIR:-$root/build-windows}"
 zip_file="$("$root/scripts/build/build-windows.sh" | tail -n 1)"
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ ! -d "$work/prefix" ] || WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "test-windows.sh: $*" >&2
   exit 1
 }
 
+# A display of its own and a fresh Wine prefix.
+# shellcheck source=scripts/setup/wine-session.sh
+source "$root/scripts/setup/wine-session.sh" "$zip_file" 1024x768
+wineserver -w
+
 # Every DLL a program imports is Windows' own or in the zip.
-(cd "$work" && unzip -q "$zip_file")
-zip_folder="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'outro-*-windows-x64')"
 windows_dlls=" advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
 for program in outro.exe outro.scr outro-render.exe; do
   while read -r dll; do
@@ -40,15 +35,6 @@ for program in outro.exe outro.scr outro-render.exe; do
   done < <(x86_64-w64-mingw32-objdump -p "$zip_folder/$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done
 echo "zip: $(unzip -Z1 "$zip_file" | wc -l) entries; the programs import Windows' own DLLs alone"
-
-# A display of its own and a fresh Wine prefix, without Mono's or Gecko's installers.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 display_number < "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$display_number" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
-wineserver -w
 
 # Whether the screen shows anything but black.
 screen_lit() {
