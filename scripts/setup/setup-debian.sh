@@ -29,8 +29,8 @@ packages_for() {
       echo chromium firefox-esr ffmpeg npm ;;
     windows)  # the Windows zip: mingw-w64 with posix threads (SDL2 is built from Debian's own source
       # package), the native font embedder and icon maker, zip; Wine, Xvfb, xdotool and ffmpeg (the screen
-      # grab) run its tests
-      echo g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64 g++ cmake make zlib1g-dev libpng-dev console-data dpkg-dev zip unzip wine wine64 xvfb xdotool ffmpeg ;;
+      # grab) run its tests, Xephyr gives them two monitors
+      echo g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64 g++ cmake make zlib1g-dev libpng-dev console-data dpkg-dev zip unzip wine wine64 xvfb xdotool ffmpeg xserver-xephyr ;;
     *)
       echo "setup-debian.sh: unknown purpose \"$1\" (build, test, bench, sanitize, package, format, web, web-test, windows)" >&2
       return 1 ;;

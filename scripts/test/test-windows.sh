@@ -7,9 +7,10 @@
 # elsewhere, plays a whole show in its window and ends with status 0, ends the show at Ctrl+Break,
 # and its exhibition saves a picture at F12 and ends at F10; outro.scr draws into a preview window
 # (tests/windows/preview_host.cpp) and ends with it, /c keeps its answer in the registry, /s ends
-# on a key and on a move of the mouse; bad options and values are refused with the native
-# programs' statuses and lines, in a message box when started without a console
-# (tests/windows/explorer_start.cpp); the screensaver's arguments in their several forms.
+# on a key and on a move of the mouse, and on two monitors (Xephyr's) blacks the second; bad
+# options and values are refused with the native programs' statuses and lines, in a message box
+# when started without a console (tests/windows/explorer_start.cpp); the screensaver's arguments in
+# their several forms.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 native="${OUTRO_BUILD_DIR:-$root/build}"
@@ -264,3 +265,47 @@ status=0
 wait "$saver" || status=$?
 [ "$status" = 0 ] || fail "outro.scr -s ended with status $status"
 echo "outro.scr -s: full screen through a move of 3 pixels, ended by one of 20, status 0"
+
+# Two monitors side by side (Xephyr's two screens with Xinerama, which Wine follows when told not to
+# use RandR, whose one output it would take for the whole; the screens' grey weave shows what is not
+# covered): the show on the first, the second black, a key ends both.
+xephyr_pid=""
+end_two_monitors() {
+  [ ! -d "$work/two-monitors" ] || WINEPREFIX="$work/two-monitors" wineserver -k 2>/dev/null || true
+  [ -z "$xephyr_pid" ] || kill "$xephyr_pid" 2>/dev/null || true
+}
+trap 'end_two_monitors; cleanup' EXIT  # before wine-session.sh's own, which removes $work
+mkfifo "$work/second-display"
+Xephyr -displayfd 3 -retro +xinerama -screen 320x240 -screen 320x240 -nolisten tcp 3>"$work/second-display" \
+  >/dev/null 2>&1 &
+xephyr_pid=$!
+read -r -t 30 monitors < "$work/second-display" || fail "Xephyr did not start"
+lit_pixels() {  # X,Y: the lit pixels of the 320x240 screen there on the two monitors' display
+  ffmpeg -loglevel quiet -f x11grab -video_size 320x240 -i ":$monitors+$1" -frames:v 1 -f rawvideo -pix_fmt gray - |
+    tr -d '\000' | wc -c
+}
+shows_and_blacks() {
+  local first
+  first="$(lit_pixels 0,0)"
+  ((first > 0 && first < 320 * 240 / 8 && $(lit_pixels 320,0) == 0))
+}
+(
+  export DISPLAY=":$monitors" WINEPREFIX="$work/two-monitors"
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
+  wineserver -w
+  cd "$work" && exec wine "$zip_folder/outro.scr" /s
+) &
+saver=$!
+deadline=$((SECONDS + 120))
+until shows_and_blacks; do
+  kill -0 "$saver" 2>/dev/null || fail "outro.scr /s on two monitors ended"
+  ((SECONDS < deadline)) || fail "outro.scr /s on two monitors: not the show on the first and black on the second"
+done
+saver_window="$(DISPLAY=":$monitors" timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" ||
+  fail "no window of outro.scr /s on two monitors"
+DISPLAY=":$monitors" press_until "$saver_window" space ended "$saver" || fail "outro.scr /s on two monitors went on after a key"
+status=0
+wait "$saver" || status=$?
+[ "$status" = 0 ] || fail "outro.scr /s on two monitors ended with status $status"
+echo "outro.scr /s on two monitors: the show on the first, the second black, ended by a key"
