@@ -2,10 +2,10 @@
 #include "own_code_floor.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "temp_folder.h"
 
 namespace outro::testing {
 
@@ -24,8 +24,7 @@ std::uint64_t least_address_space_for_outros_code(ChildOptions options, const st
   const auto own_code_runs = [&](std::uint64_t bytes) {
     options.address_space_bytes = bytes;
     const std::optional<int> status = run_to_end({OUTRO_BINARY_DIR "/outro"}, options, std::chrono::seconds(15));
-    std::ifstream in(options.stderr_file, std::ios::binary);
-    const std::string err(std::istreambuf_iterator<char>(in), {});
+    const std::string err = file_bytes(options.stderr_file);
     return (status == 2 || status == 7) && err.starts_with("outro: ") && err.find('\n') == err.size() - 1;
   };
   if (!own_code_runs(kMostBytes)) return 0;

@@ -15,7 +15,8 @@ namespace outro::testing {
 
 // The least limit, to a page, under which outro started with `options` (but a setting it refuses,
 // OUTRO_SPEED=fast, and its output caught in `scratch`) ends with one line of its own: status 2 for
-// the setting, or 7 when the limit leaves too little. 0 when even 1 GiB is not enough.
+// the setting, or 7 when the limit leaves too little; a run ended by a signal counts as short,
+// whoever's code it was in. 0 when even 1 GiB is not enough.
 std::uint64_t least_address_space_for_outros_code(ChildOptions options, const std::filesystem::path& scratch);
 
 // The limits a test of address-space limits goes through, in order: every half MiB from `least`
