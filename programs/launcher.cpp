@@ -281,10 +281,13 @@ int run_program(std::span<const char* const> arguments) {
     }
   }
   if (!front_end) {
+    // Where the terminal was tried and refused the look asked for, the way to it is that look.
+    const bool look_refused =
+        settings->display != DisplayChoice::window && settings->look && !terminal_shows(*settings->look);
     std::fprintf(stderr,
-                 "outro: cannot show the show here (%s). Run it on a desktop, in a terminal, or set "
+                 "outro: cannot show the show here (%s). Run it on a desktop, %s, or set "
                  "OUTRO_DISPLAY=offscreen to run it without a screen.\n",
-                 readable_line(why).c_str());
+                 readable_line(why).c_str(), look_refused ? "in the terminal with OUTRO_LOOK=sharp" : "in a terminal");
     return kUsageStatus;
   }
   return run_live(*front_end, *settings, settings->credits_directory.value_or(current_folder()));

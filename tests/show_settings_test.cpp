@@ -305,6 +305,9 @@ TEST(OutroSettings, TheTerminalRefusesALookItCannotShowInOneLine) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("the terminal shows the look sharp, not crt"), std::string::npos) << refused.err;
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  // What to do names the look the terminal shows, not a terminal to run it in.
+  EXPECT_NE(refused.err.find("in the terminal with OUTRO_LOOK=sharp"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("in a terminal"), std::string::npos) << refused.err;
   // Standard output is no terminal here: the look was taken, the terminal then not opened.
   const testing::ProgramRun taken = run_outro({{"OUTRO_DISPLAY", "terminal"}, {"OUTRO_CRT", "1"}});
   EXPECT_EQ(taken.status, 2);
