@@ -5,7 +5,7 @@
 # a link in an output's place and a second run on its output, feeds a stand-in ffmpeg.exe the whole
 # video and stops at Ctrl+C leaving nothing; outro.exe reads the credits beside it when started
 # elsewhere, plays a whole show in its window and ends with status 0, ends the show at Ctrl+Break,
-# and its exhibition saves a picture at F12 and ends at F10; outro.scr draws into a preview window
+# goes full screen and back at F11 and Alt+Enter, ends at Alt+F4, and its exhibition saves a picture at F12 and ends at F10; outro.scr draws into a preview window
 # (tests/windows/preview_host.cpp) and ends with it, /c keeps its answer in the registry, /s ends
 # on a key and on a move of the mouse, and on two monitors (Xephyr's) blacks the second; bad
 # options and values are refused with the native programs' statuses and lines, in a message box
@@ -191,6 +191,25 @@ for key in ctrl+Pause ctrl+Scroll_Lock; do
   [ "$status" = 0 ] || fail "$key: status $status"
 done
 echo "outro.exe: Ctrl+Pause and Ctrl+Scroll Lock end the show at its next text, status 0"
+
+# F11 makes the window full screen and brings it back, Alt+Enter does the same, Alt+F4 (Windows'
+# closing of a window) ends the program with status 0.
+(cd "$zip_folder" && exec wine outro.exe) &
+window=$!
+wait_lit "$window" || fail "outro.exe drew nothing"
+show_window="$(timeout 30 xdotool search --sync --onlyvisible --name '^outro$' | head -n 1)" || fail "no window of outro.exe"
+window_width() { xwininfo -id "$show_window" | awk '/Width:/ { print $2 }'; }
+full_screen() { [ "$(window_width)" = 1024 ]; }
+windowed() { [ "$(window_width)" = 640 ]; }
+press_until "$show_window" F11 full_screen || fail "F11 did not make the window full screen"
+press_until "$show_window" F11 windowed || fail "F11 did not bring the window back"
+press_until "$show_window" alt+Return full_screen || fail "Alt+Enter did not make the window full screen"
+kill -0 "$window" 2>/dev/null || fail "outro.exe ended at F11 or Alt+Enter"
+press_until "$show_window" alt+F4 ended "$window" || fail "Alt+F4 did not close the window"
+status=0
+wait "$window" || status=$?
+[ "$status" = 0 ] || fail "outro.exe closed by Alt+F4: status $status"
+echo "outro.exe: F11 and Alt+Enter switch between the 640x480 window and full screen; Alt+F4 ends it, status 0"
 
 # The exhibition loop: full screen, F12 saves the picture into the current folder, F10 ends it.
 mkdir "$work/exhibition"
