@@ -255,8 +255,6 @@ class TerminalFrontEnd final : public LiveFrontEnd {
 
 }  // namespace
 
-bool terminal_shows(Look look) { return !look_entry(look).draws_output; }
-
 HostResult<std::unique_ptr<LiveFrontEnd>> open_terminal_front_end(bool exhibition, Look look) {
   if (!terminal_shows(look)) {
     std::string shown;

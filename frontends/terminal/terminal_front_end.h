@@ -12,7 +12,8 @@ namespace outro {
 // Whether the terminal can show `look`: those whose picture is the native one in the palette's
 // colours (its pictures are symbols, sixel or kitty images of the native picture); a look's colour
 // stage reaches its text and pictures through the frames' palettes.
-bool terminal_shows(Look look);
+// Inline, so that the launcher asks it in builds without the terminal face too.
+inline bool terminal_shows(Look look) { return !look_entry(look).draws_output; }
 
 // Takes over the terminal with `look`, or says why not (standard output is no terminal, a look it
 // cannot show, which the line names with those it can). For an exhibition (`exhibition`), F10 ends
