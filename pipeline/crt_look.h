@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -34,28 +33,38 @@ class CrtLook final : public PictureLook {
   bool reads_rgb() const override { return true; }
   void take(const LookSource& source, PixelRect place, std::vector<PixelRect>& regions) override;
   int reach_px(const LookSource& source, PixelRect place) const override;
+  // Writes only the parts of `region` whose light changed since the look drew them into `target`.
   void draw(const LookSource& source, PixelRect place, PixelRect region, const OutputImage& target) override;
+  void forget_target() override;
   bool settling() const override { return fading(); }
 
   // Takes a frame's native picture (`width` x `height` sRGB pixels, drawn as `scanlines` lines) at
-  // emulated time `at`; only `compared` (default: all) may differ from the picture taken last. The
+  // emulated time `at`; only the pixels of `compared` (default: all) may differ from the picture
+  // taken last. The
   // afterglow fades by the time since the frame taken last, and new light takes over where it is
   // brighter. Returns the native pixels whose light changed: those of the picture that changed and
   // those still fading; all of them after a size change, for the first frame, or when `at` lies
   // more than kAfterglowEnd before the last frame's time (the afterglow starts anew; a little
   // before counts as the same moment).
   PixelRect take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at,
-                         std::optional<PixelRect> compared = std::nullopt);
+                         std::span<const PixelRect> compared);
+  PixelRect take_picture(std::span<const Rgb8> rgb, int width, int height, int scanlines, Nanos at);
   // Whether some afterglow is still fading: a still picture needs frames until it has ended, and
   // then it is the same as without afterglow.
   bool fading() const { return !fading_.empty(); }
   // Writes `region` (inside `place`) of the picture taken last, shown filling `place` of `target`.
   void draw_picture(PixelRect place, PixelRect region, const OutputImage& target);
+  // The same, but only the parts whose light changed since the look drew them into `target`, which
+  // has held all it was given since (the last forget_target(), or the last target of another size,
+  // format or place: then all of it).
+  void draw_changes(PixelRect place, PixelRect region, const OutputImage& target);
   // The pixels of a `place`-sized picture (from its corner) that the light of `native` pixels reaches.
   PixelRect reach_of(PixelRect native, int width, int height);
 
  private:
   void prepare_output(int width, int height);
+  // light_now_ = the light of rgb's pixels [from, to).
+  void decode(std::span<const Rgb8> rgb, std::size_t from, std::size_t to);
   // glow_ = light_now_ over columns [x0, x1) of native row y: the afterglow there has ended.
   void copy_light(int y, int x0, int x1);
   // Native row `native_row` spread over output columns [x0, x1) into `light`; whether any is lit.
@@ -65,8 +74,10 @@ class CrtLook final : public PictureLook {
   const std::int16_t* filtered_row(int native_row);
   // Native row y's light changed over columns [x0, x1): the filtered row is stale there.
   void mark_stale(int y, int x0, int x1);
-  // Output row y's columns [x0, x1) of the look's picture into `out`.
-  void draw_span(int y, int x0, int x1, const PixelFormat& format, std::uint8_t* out);
+  // Output row y's taps whose filtered rows have light, into lit_taps_ and lit_rows_; how many.
+  std::size_t lit_taps(int y);
+  // Columns [x0, x1) of an output row of `lit` such taps into `out`; black without any.
+  void draw_span(std::size_t lit, int x0, int x1, const PixelFormat& format, std::uint8_t* out);
   static void write_black(int count, const PixelFormat& format, std::uint8_t* out);
   void write_row(const std::uint16_t* linear, int count, const PixelFormat& format, std::uint8_t* out) const;
 
@@ -89,25 +100,30 @@ class CrtLook final : public PictureLook {
   ColumnTaps columns_;
   bool mask_ = false;
   std::vector<std::int32_t> column_pairs_;  // with two taps a column: its first sample and weights, together
+#if defined(__SSE2__)
+  std::vector<std::int32_t> sample_first_;     // and for each sample of a row: its first tap's sample
+  std::vector<std::uint16_t> sample_weights_;  // and its taps' weights, the first's row then the second's
+#endif
   int reach_px_ = 0;
 
+  // The output's rows are worked out again chunk by chunk of chunk_ output columns (bit c of a row's
+  // marks: chunk c).
+  int chunk_ = 16;  // at most 64 chunks a row
+
   // Every native row spread over the output's columns, kept from frame to frame: a row is filtered
-  // again only where its light changed, chunk by chunk of chunk_ native columns (bit c of stale_:
-  // chunk c changed), by the output columns that read those (readers_first_, readers_end_).
+  // again only in the chunks of output columns that read light that changed (stale_, a native
+  // row's marks; readers_first_, readers_end_: the output columns that read each native one).
   std::vector<std::int16_t> filtered_;  // native rows x output columns x 3
-  int chunk_ = 16;                      // at most 64 chunks a row
   std::vector<std::uint64_t> stale_;
   std::vector<char> row_lit_;  // whether any of the native row's light is above 0
   std::vector<int> readers_first_, readers_end_;
   std::vector<int> first_reading_row_, last_reading_row_;  // per native row: the output rows that read it
 
-  // The look's picture of the whole place in the format drawn last, kept from drawing to drawing:
-  // chunks of output_chunk_ columns whose light changed (bit c of output_stale_) are worked out
-  // again when drawn, the rest is copied.
-  std::vector<std::uint8_t> shown_;
-  PixelFormat shown_format_;
-  int output_chunk_ = 16;  // at most 64 chunks a row
+  // The chunks of the output that the target does not hold as they are now: those whose light
+  // changed since they were drawn into it, all of a new target (of another format or place).
   std::vector<std::uint64_t> output_stale_;
+  PixelFormat drawn_format_;
+  PixelRect drawn_place_;
 
   // One output row's work.
   std::vector<BeamTap> lit_taps_;

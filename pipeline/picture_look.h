@@ -40,6 +40,10 @@ class PictureLook {
   // Writes the output pixels of `region` (inside `place`) of `source` shown filling `place` of
   // `target`, and nothing outside `region`.
   virtual void draw(const LookSource& source, PixelRect place, PixelRect region, const OutputImage& target) = 0;
+  // The target no longer holds what the look drew into it: the pipeline draws all of it next. Until
+  // then, as the pipeline draws only changes, the target keeps every pixel drawn into it, and a look
+  // may leave pixels whose light did not change as they are.
+  virtual void forget_target() {}
 };
 
 }  // namespace outro

@@ -134,6 +134,7 @@ void PicturePipeline::draw_whole(const PictureFrame& frame, const OutputImage& t
   if (!place.empty() && picture.width > 0 && picture.height > 0) {
     const LookSource source = source_of(frame);
     regions_.assign(1, {0, 0, picture.width, picture.height});
+    look_->forget_target();
     look_->take(source, place, regions_);
     look_->draw(source, place, place, target);
   }
