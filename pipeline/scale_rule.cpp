@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "pipeline/crt_look.h"
 #include "pipeline/fitted_look.h"
 #include "pipeline/nearest_look.h"
 
