@@ -69,15 +69,15 @@ HostResult<UniqueFd> create_new_file(int folder_fd, const std::string& name, con
 // Writes all of `bytes` to `fd`.
 HostStatus write_all(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& shown);
 
-// Writes `bytes` as the file `name` of `folder_fd`: into the new file partial_name(name) first,
-// renamed to `name` once whole, so that the name never shows a torn file. Removes the partial
-// file when a write fails, and says so: "cannot write SHOWN (written as .NAME.partial, now
-// removed): REASON".
 // How a failure names `shown` while it was written as `partial`, which is then removed.
 inline std::filesystem::path shown_as_partial(const std::filesystem::path& shown, const std::string& partial) {
   return shown.string() + " (written as " + partial + ", now removed)";
 }
 
+// Writes `bytes` as the file `name` of `folder_fd`: into the new file partial_name(name) first,
+// renamed to `name` once whole, so that the name never shows a torn file. Removes the partial
+// file when a write fails, and says so: "cannot write SHOWN (written as .NAME.partial, now
+// removed): REASON".
 HostStatus write_whole_file(int folder_fd, const std::string& name, std::span<const std::uint8_t> bytes,
                             const std::filesystem::path& shown);
 
