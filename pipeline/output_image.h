@@ -14,7 +14,7 @@ struct PixelRect {
 };
 
 enum class PixelLayout {
-  indexed8,  // one byte per pixel: the picture's palette index (the nearest look only)
+  indexed8,  // one byte per pixel: the picture's palette index (the sharp looks where nothing blends)
   rgb24,     // three bytes per pixel: R, G, B
   packed32,  // one 32-bit word per pixel: the channels at the format's shifts, `fill` in the other bits
 };
