@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FullScreenPicture,
                                            Screen{1366, 768, "gpu", nullptr, {171, 0, 1024, 768}},
                                            Screen{1920, 1080, "software", nullptr, {240, 0, 1440, 1080}},
                                            Screen{1920, 1080, "gpu", nullptr, {240, 0, 1440, 1080}},
-                                           // Today's window and today's pictures at sizes of no whole multiple.
+                                           // `integer`, letterboxed; `nearest`: the 4:3 box by nearest neighbour.
                                            Screen{1920, 1080, "software", "integer", {320, 60, 1280, 960}},
                                            Screen{1366, 768, "software", "nearest", {171, 0, 1024, 768}}),
                          [](const auto& info) {
