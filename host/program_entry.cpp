@@ -56,7 +56,7 @@ int run_program_entry(const char* program, const std::function<int()>& body) {
     std::fprintf(stderr, "%s: %s\n", program, readable_line(refused.what()).c_str());
     return kSystemRefusalStatus;
   } catch (const std::exception& fault) {
-    std::fprintf(stderr, "%s: internal error: %s\n", program, fault.what());
+    std::fprintf(stderr, "%s: internal error: %s\n", program, readable_line(fault.what()).c_str());
     return kInternalErrorStatus;
   } catch (...) {
     std::fprintf(stderr, "%s: internal error\n", program);

@@ -32,6 +32,8 @@ TEST(ProgramEntry, EachEndingGivesItsStatusAndOneLine) {
       {"a thread refused", []() -> int { throw ThreadRefused("cannot start a thread: no"); }, 71,
        "p: cannot start a thread: no\n"},
       {"a fault", []() -> int { throw std::logic_error("broken"); }, 70, "p: internal error: broken\n"},
+      {"a fault naming a path with an escape", []() -> int { throw std::runtime_error("no \x1b]0;x\a/f"); }, 70,
+       "p: internal error: no \\x1b]0;x\\x07/f\n"},
       {"something else", []() -> int { throw 5; }, 70, "p: internal error\n"},
   };
   for (const auto& c : cases) {
