@@ -60,7 +60,6 @@ class Vga {
   void set_mode(BiosMode mode);
   BiosMode mode() const { return mode_; }
   bool supports(BiosMode mode) const { return mode != BiosMode::planar640x480 || supports_640x480_; }
-  MonitorKind monitor() const { return monitor_; }
 
   TextMemory& text() { return text_; }
   const TextMemory& text() const { return text_; }
