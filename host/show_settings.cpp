@@ -23,6 +23,14 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::uint64_t larges
   return value;
 }
 
+// `byte` as \xNN, two lower-case hex digits.
+void append_escaped(std::string& shown, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  shown += "\\x";
+  shown += kHex[byte >> 4];
+  shown += kHex[byte & 15];
+}
+
 }  // namespace
 
 std::optional<std::string_view> misspelt_name(std::string_view name, std::span<const std::string_view> names) {
@@ -52,7 +60,6 @@ std::optional<std::string_view> misspelt_name(std::string_view name, std::span<c
 }
 
 std::string quoted_value(std::string_view value) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string shown = "\"";
   for (const char c : value.substr(0, kShownValueBytes)) {
     const auto byte = static_cast<unsigned char>(c);
@@ -60,9 +67,7 @@ std::string quoted_value(std::string_view value) {
       shown += '\\';
       shown += c;
     } else if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
+      append_escaped(shown, byte);
     } else {
       shown += c;
     }
@@ -104,19 +109,14 @@ std::size_t utf8_length(std::string_view text) {
 // the C1 controls (U+0080 to U+009F, which start escape sequences too) and bytes that are no
 // part of a whole UTF-8 character (in an 8-bit locale 0x9b is itself a control sequence's start).
 std::string escape_controls(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const std::size_t length = byte >= 0x20 && byte < 0x7f ? 1 : byte >= 0x80 ? utf8_length(text.substr(i)) : 0;
     const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
     if (length == 0 || c1) {
-      for (const std::size_t end = i + (c1 ? 2 : 1); i < end; ++i) {
-        const auto escaped = static_cast<unsigned char>(text[i]);
-        shown += "\\x";
-        shown += kHex[escaped >> 4];
-        shown += kHex[escaped & 15];
-      }
+      for (const std::size_t end = i + (c1 ? 2 : 1); i < end; ++i)
+        append_escaped(shown, static_cast<unsigned char>(text[i]));
       continue;
     }
     shown.append(text.substr(i, length));
