@@ -18,6 +18,19 @@ constexpr int kMostCrtWidth = 1600, kMostSharpWidth = 3200;
 // Ctrl with Pause/Break or Scroll Lock, as the keyboard interrupt sees it.
 constexpr KeyPress kCtrlBreak{kScanScrollLockBreak, 0, true, false, false};
 
+// The rows [first, end) that the drawn rectangles span; first >= end when none was drawn.
+struct DrawnRows {
+  int first, end;
+};
+DrawnRows rows_of(const std::vector<PixelRect>& drawn, int height) {
+  DrawnRows rows{height, 0};
+  for (const PixelRect& rect : drawn) {
+    rows.first = std::min(rows.first, rect.y);
+    rows.end = std::max(rows.end, rect.y + rect.height);
+  }
+  return rows;
+}
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(const LookChoice& look)
@@ -59,13 +72,8 @@ void WebFrontEnd::draw(const PictureFrame& frame) {
     place = {0, 0, width, height};
   }
   // Only what was drawn goes into the canvas (a cursor blink: its cell's rows).
-  int first_row = rgba_.height();
-  int end_row = 0;
-  for (const PixelRect& drawn : rgba_.update(frame, width, height, place)) {
-    first_row = std::min(first_row, drawn.y);
-    end_row = std::max(end_row, drawn.y + drawn.height);
-  }
-  if (first_row < end_row) page::show_frame(rgba_.pixels(), rgba_.width(), rgba_.height(), first_row, end_row);
+  const DrawnRows shown = rows_of(rgba_.update(frame, width, height, place), height);
+  if (shown.first < shown.end) page::show_frame(rgba_.pixels(), rgba_.width(), rgba_.height(), shown.first, shown.end);
   // What "Save picture" saves: the picture at its native size, as the window's screenshot key.
   const bool canvas_native = width == frame.picture.width && height == frame.picture.height;
   if (draws_output || canvas_native) {
@@ -73,17 +81,10 @@ void WebFrontEnd::draw(const PictureFrame& frame) {
     native_kept_ = false;
     return;
   }
-  first_row = frame.picture.height;
-  end_row = 0;
-  for (const PixelRect& drawn : native_.update(frame)) {
-    first_row = std::min(first_row, drawn.y);
-    end_row = std::max(end_row, drawn.y + drawn.height);
-  }
-  if (!native_kept_) {  // the page has none yet
-    first_row = 0;
-    end_row = frame.picture.height;
-  }
-  if (first_row < end_row) page::keep_native(native_.pixels(), native_.width(), native_.height(), first_row, end_row);
+  DrawnRows kept = rows_of(native_.update(frame), frame.picture.height);
+  if (!native_kept_) kept = {0, frame.picture.height};  // the page has none yet
+  if (kept.first < kept.end)
+    page::keep_native(native_.pixels(), native_.width(), native_.height(), kept.first, kept.end);
   native_kept_ = true;
 }
 
