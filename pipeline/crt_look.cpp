@@ -64,6 +64,18 @@ bool same_pixels(const Rgb8* a, const Rgb8* b, int count) {
   return std::memcmp(a, b, sizeof(Rgb8) * static_cast<std::size_t>(count)) == 0;
 }
 
+// Whether any of the light [from, to) is above 0: eight values at a time with SSE2.
+bool any_light(const std::uint16_t* from, const std::uint16_t* to) {
+  std::uint16_t lit = 0;
+#if defined(__SSE2__)
+  __m128i lit8 = _mm_setzero_si128();
+  for (; to - from >= 8; from += 8) lit8 = _mm_or_si128(lit8, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(lit8, _mm_setzero_si128())) != 0xFFFF) return true;
+#endif
+  for (; from < to; ++from) lit |= *from;
+  return lit != 0;
+}
+
 }  // namespace
 
 CrtLook::CrtLook(MonitorKind monitor)
@@ -316,9 +328,7 @@ bool CrtLook::filter_row(int native_row, int x0, int x1, std::int16_t* light) co
   const std::uint16_t* source = glow_.data() + 3 * static_cast<std::size_t>(native_row) * width_;
   const int taps = columns_.taps();
   // The native columns these output columns take: when all are dark, so is the row.
-  std::uint16_t lit = 0;
-  for (int i = 3 * columns_.first(x0); i < 3 * (columns_.first(x1 - 1) + taps); ++i) lit |= source[i];
-  if (lit == 0) {
+  if (!any_light(source + 3 * columns_.first(x0), source + 3 * (columns_.first(x1 - 1) + taps))) {
     std::fill(light, light + 3 * static_cast<std::size_t>(x1 - x0), std::int16_t{0});
     return false;
   }
